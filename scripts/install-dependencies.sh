@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing VELMOR Calculator needs on a
+# Debian machine. Idempotent: packages already present are not touched, and
+# apt-get runs only when something is missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config python3
+    juce-modules-source
+    libfreetype-dev libfontconfig1-dev fonts-dejavu-core
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+    libasound2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth xdotool imagemagick x11-utils
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,3 @@
+#include "app/VELMORApplication.h"
+
+START_JUCE_APPLICATION (VELMOR::VELMORApplication)

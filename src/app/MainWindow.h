@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/WindowHost.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace VELMOR
+{
+
+class Engine;
+class VELMORContent;
+
+/** The one top-level window: borderless, transparent, always on top, filled
+    by the content component. It implements WindowHost for the engine, routes
+    hit tests, keys and pointer reports, and offers the "Global Ghost" command.
+*/
+class MainWindow final : public juce::DocumentWindow,
+                         public WindowHost,
+                         public juce::ApplicationCommandTarget,
+                         public juce::KeyListener
+{
+public:
+    static constexpr juce::CommandID globalGhostCommandID = 0x2000;
+
+    MainWindow();
+    ~MainWindow() override;
+
+    // WindowHost
+    juce::Rectangle<int> windowBounds() const override;
+    void setWindowBounds (juce::Rectangle<int> requested) override;
+    juce::Image captureWindowSnapshot() override;
+    void presentApplication (const Settings& settings) override;
+    void presentSettings (const Settings& settings) override;
+    void presentPalette (const Settings& settings) override;
+    void presentTransition (const juce::Image& image,
+                            float imageAlpha,
+                            float frameAlpha,
+                            const Settings& settings,
+                            const juce::String& label) override;
+    void presentGhost (const Settings& settings, const juce::String& label) override;
+    void setWindowResizable (bool resizable) override;
+    bool pointerIsInsideWindow() const override;
+    juce::Point<int> pointerScreenPosition() const override;
+
+    // juce::Component and juce::DocumentWindow
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool hitTest (int x, int y) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void moved() override;
+    void closeButtonPressed() override;
+
+    // juce::KeyListener
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    /** The content component (null only during construction and destruction). */
+    VELMORContent* getContent() const noexcept { return content; }
+
+private:
+    void reportPointer (const juce::MouseEvent& e);
+
+    VELMORContent* content = nullptr;
+    std::unique_ptr<Engine> engine;
+    juce::ApplicationCommandManager commandManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
+};
+
+} // namespace VELMOR

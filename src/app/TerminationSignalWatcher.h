@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace VELMOR
+{
+
+/** Turns SIGTERM, the usual quit request on Linux, into the same graceful quit
+    as the close button. The signal handler only writes a byte into a pipe; the
+    message thread reads it and asks the running application to quit.
+*/
+class TerminationSignalWatcher final
+{
+public:
+    TerminationSignalWatcher();
+    ~TerminationSignalWatcher();
+
+private:
+    int readEnd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (TerminationSignalWatcher)
+};
+
+} // namespace VELMOR

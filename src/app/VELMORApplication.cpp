@@ -1,0 +1,50 @@
+#include "VELMORApplication.h"
+
+#include "MainWindow.h"
+#include "TerminationSignalWatcher.h"
+
+
+namespace VELMOR
+{
+VELMORApplication::VELMORApplication() = default;
+VELMORApplication::~VELMORApplication() = default;
+
+const juce::String VELMORApplication::getApplicationName()
+{
+    return "VELMOR Calculator";
+}
+
+const juce::String VELMORApplication::getApplicationVersion()
+{
+    return "1.0.0";
+}
+
+bool VELMORApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void VELMORApplication::initialise (const juce::String&)
+{
+    terminationWatcher = std::make_unique<TerminationSignalWatcher>();
+
+    auto window = std::make_unique<MainWindow>();
+    std::swap (mainWindow, window);
+}
+
+void VELMORApplication::shutdown()
+{
+    mainWindow.reset();
+    terminationWatcher.reset();
+}
+
+void VELMORApplication::anotherInstanceStarted (const juce::String&)
+{
+}
+
+void VELMORApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+} // namespace VELMOR

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "persistence/Settings.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace VELMOR
+{
+
+/** The window operations the ghost engine drives. Every rectangle and point
+    is in screen coordinates. The main window implements it; tests use fakes.
+*/
+class WindowHost
+{
+public:
+    virtual ~WindowHost() = default;
+
+    virtual juce::Rectangle<int> windowBounds() const = 0;
+    virtual void setWindowBounds (juce::Rectangle<int> bounds) = 0;
+
+    /** A picture of the content as it paints now, or a null image. */
+    virtual juce::Image captureWindowSnapshot() = 0;
+
+    virtual void presentApplication (const Settings& settings) = 0;
+    virtual void presentSettings (const Settings& settings) = 0;
+    virtual void presentPalette (const Settings& settings) = 0;
+    virtual void presentTransition (const juce::Image& image,
+                                    float imageAlpha,
+                                    float frameAlpha,
+                                    const Settings& settings,
+                                    const juce::String& label) = 0;
+    virtual void presentGhost (const Settings& settings, const juce::String& label) = 0;
+
+    virtual void setWindowResizable (bool resizable) = 0;
+
+    /** True when the pointer is over the window's active hit area. */
+    virtual bool pointerIsInsideWindow() const = 0;
+    virtual juce::Point<int> pointerScreenPosition() const = 0;
+};
+
+} // namespace VELMOR

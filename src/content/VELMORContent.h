@@ -1,0 +1,144 @@
+#pragma once
+
+#include "calculator/CalculatorCommand.h"
+#include "calculator/CalculatorEngine.h"
+#include "content/ContentMode.h"
+#include "content/HeaderIconButton.h"
+#include "persistence/CalculatorPreferences.h"
+#include "persistence/CalculatorPreferencesStore.h"
+#include "persistence/Settings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+
+namespace VELMOR
+{
+
+/** The one component that fills the main window. It shows one of five faces
+    (calculator, settings, palette, transition, ghost), chosen only through
+    setMode(), decides which of its pixels take the mouse, lets the user drag
+    the window by its header strip (or the ghost with Shift held) and reports
+    every gesture that matters through its actions. It never calls the engine
+    or the window itself.
+*/
+class VELMORContent final : public juce::Component
+{
+public:
+    /** The callbacks through which the content reports gestures; an empty one
+        is skipped.
+    */
+    struct Actions
+    {
+        std::function<void()> quit;
+        std::function<void()> ghostNow;
+        std::function<void()> openSettings;
+        std::function<void()> openPalette;
+        std::function<void()> closePalette;
+        std::function<void()> closeSettings;
+        std::function<void()> globalGhost;
+        std::function<void (bool pinned)> pinChanged;
+        std::function<void (Settings)> settingsChanged;
+        std::function<void (juce::Point<int> screenPosition)> pointerEntered;
+        std::function<void()> pointerLeft;
+        std::function<void()> dragStarted;
+        std::function<void()> dragEnded;
+    };
+
+    VELMORContent();
+    ~VELMORContent() override;
+
+    /** Shows a face with the given settings (normalised first), writing the
+        settings into the controls without any of them reporting a change.
+    */
+    void setMode (ContentMode newMode, const Settings& settings);
+
+    /** The ghost label's box in local coordinates: 12 pixels wider and 10
+        taller than the text, centred, at least 4 pixels inside every edge.
+    */
+    juce::Rectangle<int> ghostLabelHitBounds() const;
+
+    /** Whether a local point takes the mouse: anywhere inside the component,
+        except in a ghost without a frame, where only the label box does.
+    */
+    bool isInsideActiveHitArea (juce::Point<int> localPoint) const;
+
+    /** The same rule for the pointer's current position. */
+    bool pointerIsInsideActiveHitArea() const;
+
+    /** Runs one keypad or keyboard command on the calculator, then refreshes
+        the display, saves the preferences and takes the keyboard focus.
+    */
+    void dispatchCalculatorCommand (CalculatorCommand command);
+
+    /** Brings the display label up to date with the calculator. */
+    void refreshCalculatorDisplay();
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+
+    Actions actions;
+    ContentMode mode = ContentMode::application;
+    Settings currentSettings;
+    juce::String ghostLabelText { "Calculator" };
+    juce::Image transitionImage;
+    float transitionImageAlpha = 0.0f;
+    float transitionFrameAlpha = 1.0f;
+
+private:
+    friend struct VELMORContentInspector;
+
+    void applyThemeColours();
+    void startWindowDrag (const juce::MouseEvent& e);
+    void persistPreferences();
+    void restorePreviousDisplay();
+    void sendSettingsFromControls();
+    void sendSettingsWithBorderAndLabel (bool borderEnabled, bool labelEnabled);
+    juce::Component* windowToDrag();
+
+    bool syncingControls = false;
+    juce::ComponentDragger dragger;
+    bool dragging = false;
+
+    juce::Label titleLabel;
+    HeaderIconButton closeButton { "Close", 3 };
+    HeaderIconButton pinButton { "Pin", 0 };
+    HeaderIconButton settingsButton { "Settings", 2 };
+
+    CalculatorEngine calculator;
+    CalculatorPreferencesStore preferencesStore;
+    CalculatorPreferences preferences;
+    juce::Label displayLabel;
+    juce::Label hintLabel;
+    std::array<juce::TextButton, 20> keypadButtons;
+    juce::ToggleButton previousDisplayToggle { "Previous Display" };
+
+    juce::Label settingsTitleLabel;
+    juce::Slider ghostScaleSlider { "Ghost Scale" };
+    juce::Slider borderWidthSlider { "Border Width" };
+    juce::Slider labelFontSizeSlider { "Label Font Size" };
+    juce::ToggleButton borderToggle { "Border" };
+    juce::ToggleButton labelToggle { "Label" };
+    juce::ToggleButton animationToggle { "Animation" };
+    juce::ToggleButton darkThemeToggle { "Dark theme" };
+    juce::TextButton borderColorButton { "Border Color" };
+    juce::TextButton resetBaselineButton { "Reset Baseline" };
+    juce::Label timingLabel;
+
+    juce::Label paletteTitleLabel;
+    juce::TextButton backButton { "Back" };
+    std::array<juce::TextButton, 12> paletteButtons;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VELMORContent)
+};
+
+} // namespace VELMOR

@@ -1,0 +1,265 @@
+#include "SettingsStore.h"
+
+#include <cmath>
+
+namespace VELMOR
+{
+namespace
+{
+
+/** Below the low bound gives the low bound, else above the high bound gives
+    the high bound: the low bound wins when the two cross.
+*/
+int limitLowFirst (int value, int low, int high)
+{
+    if (value < low)
+        return low;
+
+    return value > high ? high : value;
+}
+
+/** Coordinates and sizes read from the file are kept within this many pixels
+    of the origin, far beyond any desktop, so that no later rectangle arithmetic
+    on them can overflow.
+*/
+constexpr int coordinateLimit = 1 << 24;
+
+int limitCoordinate (juce::int64 value)
+{
+    return (int) juce::jlimit ((juce::int64) -coordinateLimit, (juce::int64) coordinateLimit, value);
+}
+
+/** Reads a leading integer as juce::String::getIntValue does (white space, an
+    optional "-", digits), saturating at the coordinate limit instead of
+    wrapping around.
+*/
+int coordinateFromText (const juce::String& text)
+{
+    auto characters = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *characters == '-';
+
+    if (negative)
+        ++characters;
+
+    juce::int64 magnitude = 0;
+
+    while (characters.isDigit())
+        magnitude = juce::jmin ((juce::int64) coordinateLimit,
+                                magnitude * 10 + (juce::int64) (characters.getAndAdvance() - '0'));
+
+    return limitCoordinate (negative ? -magnitude : magnitude);
+}
+
+/** The integer conversion of a var (doubles truncated toward zero, strings
+    read from their leading digits, booleans 0 or 1, anything else 0), limited
+    to the coordinate range; NaN reads 0.
+*/
+int coordinateFromVar (const juce::var& value)
+{
+    if (value.isDouble())
+    {
+        const auto number = static_cast<double> (value);
+
+        if (std::isnan (number))
+            return 0;
+
+        return static_cast<int> (juce::jlimit ((double) -coordinateLimit, (double) coordinateLimit, number));
+    }
+
+    if (value.isString())
+        return coordinateFromText (value.toString());
+
+    return limitCoordinate (static_cast<juce::int64> (value));
+}
+
+juce::var rectToVar (juce::Rectangle<int> rectangle)
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("x", rectangle.getX());
+    object->setProperty ("y", rectangle.getY());
+    object->setProperty ("width", rectangle.getWidth());
+    object->setProperty ("height", rectangle.getHeight());
+    return juce::var (object.get());
+}
+
+juce::Rectangle<int> rectFromVar (const juce::var& value)
+{
+    if (! value.isObject())
+        return {};
+
+    return { coordinateFromVar (value.getProperty ("x", {})),
+             coordinateFromVar (value.getProperty ("y", {})),
+             coordinateFromVar (value.getProperty ("width", {})),
+             coordinateFromVar (value.getProperty ("height", {})) };
+}
+
+/** The property as a double when it is a JSON number (integer or not); the
+    fallback for any other type, an absent property or a value that is not an
+    object.
+*/
+double numberProperty (const juce::var& object, const juce::Identifier& name, double fallback)
+{
+    if (! object.isObject())
+        return fallback;
+
+    const auto value = object.getProperty (name, {});
+
+    if (value.isInt() || value.isInt64() || value.isDouble())
+        return static_cast<double> (value);
+
+    return fallback;
+}
+
+/** The property when it is a JSON boolean; the fallback otherwise. */
+bool booleanProperty (const juce::var& object, const juce::Identifier& name, bool fallback)
+{
+    if (! object.isObject())
+        return fallback;
+
+    const auto value = object.getProperty (name, {});
+    return value.isBool() ? static_cast<bool> (value) : fallback;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore (const juce::String& applicationIdentifier)
+    : file (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                .getChildFile ("VELMOR")
+                .getChildFile ("Core")
+                .getChildFile (applicationIdentifier.retainCharacters (
+                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.")
+                               + ".json"))
+{
+}
+
+juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& placement,
+                                                       juce::Rectangle<int> fallback,
+                                                       int margin,
+                                                       const DisplayList& displays)
+{
+    const auto candidate = placement.valid ? placement.bounds : fallback;
+    const auto* display = displays.displayFor (candidate);
+
+    if (display == nullptr)
+        return fallback;
+
+    const auto area = display->userArea;
+    const auto width = juce::jmin (candidate.getWidth(), area.getWidth());
+    const auto height = juce::jmin (candidate.getHeight(), area.getHeight());
+    const auto x = limitLowFirst (candidate.getX(), area.getX() - width + margin, area.getRight() - margin);
+    const auto y = limitLowFirst (candidate.getY(), area.getY(), area.getBottom() - margin);
+
+    return { x, y, width, height };
+}
+
+juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& placement,
+                                                       juce::Rectangle<int> fallback,
+                                                       int margin)
+{
+    return recoverToDisplays (placement, fallback, margin, DisplayList::fromDesktop());
+}
+
+PersistentState SettingsStore::load() const
+{
+    PersistentState state;
+
+    if (! file.existsAsFile())
+        return state;
+
+    const auto root = juce::JSON::parse (file);
+
+    if (! root.isObject())
+        return state;
+
+    const auto settingsValue = root.getProperty ("settings", {});
+    auto& settings = state.settings;
+    const Settings defaults;
+
+    settings.ghostScale = numberProperty (settingsValue, "ghostScale", defaults.ghostScale);
+    settings.borderWidth = numberProperty (settingsValue, "borderWidth", defaults.borderWidth);
+    settings.borderEnabled = booleanProperty (settingsValue, "borderEnabled", defaults.borderEnabled);
+    settings.labelEnabled = booleanProperty (settingsValue, "labelEnabled", defaults.labelEnabled);
+    settings.labelFontSize = numberProperty (settingsValue, "labelFontSize", defaults.labelFontSize);
+    settings.colorSaturation = numberProperty (settingsValue, "colorSaturation", defaults.colorSaturation);
+    settings.colorBrightness = numberProperty (settingsValue, "colorBrightness", defaults.colorBrightness);
+    settings.animationEnabled = booleanProperty (settingsValue, "animationEnabled", defaults.animationEnabled);
+    settings.pinned = booleanProperty (settingsValue, "pinned", defaults.pinned);
+    settings.darkTheme = booleanProperty (settingsValue, "darkTheme", defaults.darkTheme);
+
+    if (settingsValue.isObject())
+    {
+        const auto colourText = settingsValue.getProperty ("baseColour", {}).toString();
+
+        if (colourText.isNotEmpty())
+            settings.baseColour = juce::Colour (static_cast<juce::uint32> (colourText.getHexValue32()));
+    }
+
+    settings = normalised (settings);
+    state.visible = placementFromVar (root.getProperty ("visible", {}));
+    state.ghost = placementFromVar (root.getProperty ("ghost", {}));
+    return state;
+}
+
+void SettingsStore::save (const PersistentState& state) const
+{
+    const auto settings = normalised (state.settings);
+
+    juce::DynamicObject::Ptr settingsObject (new juce::DynamicObject());
+    settingsObject->setProperty ("ghostScale", settings.ghostScale);
+    settingsObject->setProperty ("borderWidth", settings.borderWidth);
+    settingsObject->setProperty ("borderEnabled", settings.borderEnabled);
+    settingsObject->setProperty ("labelEnabled", settings.labelEnabled);
+    settingsObject->setProperty ("labelFontSize", settings.labelFontSize);
+    settingsObject->setProperty ("colorSaturation", settings.colorSaturation);
+    settingsObject->setProperty ("colorBrightness", settings.colorBrightness);
+    settingsObject->setProperty ("animationEnabled", settings.animationEnabled);
+    settingsObject->setProperty ("pinned", settings.pinned);
+    settingsObject->setProperty ("darkTheme", settings.darkTheme);
+    settingsObject->setProperty ("baseColour", juce::String::toHexString (settings.baseColour.getARGB()));
+
+    juce::DynamicObject::Ptr root (new juce::DynamicObject());
+    root->setProperty ("schemaVersion", 1);
+    root->setProperty ("timingProfile", "K2V-production-2026-08-05");
+    root->setProperty ("settings", juce::var (settingsObject.get()));
+    root->setProperty ("visible", placementToVar (state.visible));
+    root->setProperty ("ghost", placementToVar (state.ghost));
+
+    if (file.getParentDirectory().createDirectory().failed())
+        return;
+
+    const auto text = juce::JSON::toString (juce::var (root.get()), true, 15);
+    const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
+
+    // One rename puts the new file in place of the old, so a reader (another
+    // copy starting up) never finds the file missing and falls back to the
+    // defaults.
+    if (temporary.replaceWithText (text, false, false, "\r\n"))
+        temporary.replaceFileIn (file);
+}
+
+juce::var SettingsStore::placementToVar (const SavedPlacement& placement)
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("valid", placement.valid);
+    object->setProperty ("bounds", rectToVar (placement.bounds));
+    object->setProperty ("displayBounds", rectToVar (placement.displayBounds));
+    object->setProperty ("displayScale", placement.displayScale);
+    return juce::var (object.get());
+}
+
+SavedPlacement SettingsStore::placementFromVar (const juce::var& value)
+{
+    SavedPlacement placement;
+
+    if (! value.isObject())
+        return placement;
+
+    placement.valid = static_cast<bool> (value.getProperty ("valid", {}));
+    placement.bounds = rectFromVar (value.getProperty ("bounds", {}));
+    placement.displayBounds = rectFromVar (value.getProperty ("displayBounds", {}));
+    placement.displayScale = numberProperty (value, "displayScale", 1.0);
+    placement.valid = placement.valid && placement.bounds.getWidth() > 0 && placement.bounds.getHeight() > 0;
+    return placement;
+}
+
+} // namespace VELMOR
