@@ -1,0 +1,274 @@
+#include "MainWindow.h"
+
+#include "app/ApplicationDescriptor.h"
+#include "content/VELMORContent.h"
+#include "engine/Engine.h"
+#include "persistence/DisplayList.h"
+
+namespace VELMOR
+{
+namespace
+{
+
+/** Cuts a rectangle to the area's size, then moves it just inside the area. */
+juce::Rectangle<int> fittedInto (juce::Rectangle<int> r, juce::Rectangle<int> area)
+{
+    const auto w = juce::jmin (r.getWidth(), area.getWidth());
+    const auto h = juce::jmin (r.getHeight(), area.getHeight());
+    return { juce::jlimit (area.getX(), area.getRight() - w, r.getX()),
+             juce::jlimit (area.getY(), area.getBottom() - h, r.getY()),
+             w,
+             h };
+}
+
+} // namespace
+
+MainWindow::MainWindow()
+    : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (0);
+    setOpaque (false);
+    setAlwaysOnTop (true);
+    setDropShadowEnabled (true);
+
+    setContentOwned (new VELMORContent(), false);
+    content = dynamic_cast<VELMORContent*> (getContentComponent());
+
+    content->addMouseListener (this, true);
+    content->addKeyListener (this);
+
+    const auto descriptor = ApplicationDescriptor::calculator();
+
+    auto bindings = VELMORContent::Actions {};
+    bindings.quit = [] {
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+    };
+    content->actions = std::move (bindings);
+
+    commandManager.registerAllCommandsForTarget (this);
+    addKeyListener (commandManager.getKeyMappings());
+
+    // Until the engine places the window, it opens at the application's
+    // default rectangle showing the calculator face.
+    setWindowBounds (descriptor.defaultBounds);
+    setWindowResizable (true);
+    presentApplication (Settings {});
+
+    setVisible (true);
+    content->grabKeyboardFocus();
+}
+
+MainWindow::~MainWindow()
+{
+    if (content != nullptr)
+    {
+        content->removeMouseListener (this);
+        content->removeKeyListener (this);
+    }
+
+    removeKeyListener (commandManager.getKeyMappings());
+
+    clearContentComponent();
+    content = nullptr;
+}
+
+//==============================================================================
+juce::Rectangle<int> MainWindow::windowBounds() const
+{
+    return getBounds();
+}
+
+void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
+{
+    if (content == nullptr)
+    {
+        setBounds (requested);
+        return;
+    }
+
+    const auto current = getBounds();
+    const auto mode = content->mode;
+    const bool growsIntoPanel = mode == ContentMode::application && requested.getWidth() > current.getWidth();
+    const bool shrinksFromPanel = (mode == ContentMode::settings || mode == ContentMode::palette)
+                                  && requested.getWidth() < current.getWidth();
+
+    // Anchoring keeps a shown window's right edge and top in place; the
+    // window is placed exactly while it is still hidden during start-up.
+    if (! isVisible() || ! (growsIntoPanel || shrinksFromPanel))
+    {
+        setBounds (requested);
+        return;
+    }
+
+    auto anchored = requested.withPosition (current.getRight() - requested.getWidth(), current.getY());
+
+    if (const auto* display = DisplayList::fromDesktop().displayFor (current))
+        anchored = fittedInto (anchored, display->userArea);
+
+    setBounds (anchored);
+}
+
+juce::Image MainWindow::captureWindowSnapshot()
+{
+    if (content == nullptr)
+        return {};
+
+    content->repaint();
+    return content->createComponentSnapshot (content->getLocalBounds(), true, 1.0f);
+}
+
+void MainWindow::presentApplication (const Settings& settings)
+{
+    content->setMode (ContentMode::application, settings);
+}
+
+void MainWindow::presentSettings (const Settings& settings)
+{
+    content->setMode (ContentMode::settings, settings);
+}
+
+void MainWindow::presentPalette (const Settings& settings)
+{
+    content->setMode (ContentMode::palette, settings);
+}
+
+void MainWindow::presentTransition (const juce::Image& image,
+                                    float imageAlpha,
+                                    float frameAlpha,
+                                    const Settings& settings,
+                                    const juce::String& label)
+{
+    content->transitionImage = image;
+    content->transitionImageAlpha = imageAlpha;
+    content->transitionFrameAlpha = frameAlpha;
+    content->ghostLabelText = label;
+    content->setMode (ContentMode::transition, settings);
+}
+
+void MainWindow::presentGhost (const Settings& settings, const juce::String& label)
+{
+    content->transitionImage = {};
+    content->transitionImageAlpha = 0.0f;
+    content->transitionFrameAlpha = 1.0f;
+    content->ghostLabelText = label;
+    content->setMode (ContentMode::ghost, settings);
+}
+
+void MainWindow::setWindowResizable (bool)
+{
+    setResizeLimits (1, 1, 1600, 1200);
+    setResizable (false, false);
+}
+
+bool MainWindow::pointerIsInsideWindow() const
+{
+    return content != nullptr && content->pointerIsInsideActiveHitArea();
+}
+
+juce::Point<int> MainWindow::pointerScreenPosition() const
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
+    return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
+}
+
+//==============================================================================
+void MainWindow::reportPointer (const juce::MouseEvent& e)
+{
+    const auto screen = e.getScreenPosition();
+
+    if (engine == nullptr || content == nullptr)
+        return;
+
+    if (content->isInsideActiveHitArea (screen - content->getScreenPosition()))
+        engine->pointerEntered (screen);
+}
+
+void MainWindow::mouseMove (const juce::MouseEvent& e)
+{
+    reportPointer (e);
+}
+
+void MainWindow::mouseEnter (const juce::MouseEvent& e)
+{
+    reportPointer (e);
+}
+
+void MainWindow::mouseDown (const juce::MouseEvent& e)
+{
+    reportPointer (e);
+}
+
+bool MainWindow::hitTest (int x, int y)
+{
+    if (content == nullptr)
+        return juce::Component::hitTest (x, y);
+
+    return content->isInsideActiveHitArea (content->getLocalPoint (this, juce::Point<int> { x, y }));
+}
+
+bool MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    return content != nullptr && content->keyPressed (key);
+}
+
+bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return content != nullptr && content->keyPressed (key);
+}
+
+void MainWindow::resized()
+{
+    juce::DocumentWindow::resized();
+
+    if (engine != nullptr)
+        engine->windowBoundsChanged();
+}
+
+void MainWindow::moved()
+{
+    juce::ResizableWindow::moved();
+
+    if (engine != nullptr)
+        engine->windowBoundsChanged();
+}
+
+void MainWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget()
+{
+    return nullptr;
+}
+
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.add (globalGhostCommandID);
+}
+
+void MainWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    if (commandID != globalGhostCommandID)
+        return;
+
+    result.setInfo ("Global Ghost", "Ghost every local VELMOR window", "VELMOR", 0);
+    result.addDefaultKeypress ('g', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    if (info.commandID != globalGhostCommandID)
+        return false;
+
+    if (engine != nullptr)
+        engine->globalGhostCommand();
+
+    return true;
+}
+
+} // namespace VELMOR
