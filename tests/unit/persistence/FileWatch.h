@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace VELMOR::test
+{
+
+/** Runs `save` the given number of times while another thread keeps looking
+    at the file, and returns how often that thread found no file there. A save
+    that puts its new file in place in one step is never caught without one.
+*/
+inline int timesFoundMissing (const juce::File& file, int saves, const std::function<void()>& save)
+{
+    std::atomic<bool> running { true };
+    std::atomic<int> missing { 0 };
+
+    std::thread reader ([&]
+                        {
+                            while (running)
+                                if (! file.existsAsFile())
+                                    ++missing;
+                        });
+
+    for (int i = 0; i < saves; ++i)
+        save();
+
+    running = false;
+    reader.join();
+    return missing;
+}
+
+/** The names of the files and folders in a folder, hidden ones included,
+    sorted and joined with ", ".
+*/
+inline std::string namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        names.add (child.getFileName());
+
+    names.sort (false);
+    return names.joinIntoString (", ").toStdString();
+}
+
+} // namespace VELMOR::test
