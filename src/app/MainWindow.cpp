@@ -15,16 +15,15 @@ juce::Rectangle<int> fittedInto (juce::Rectangle<int> r, juce::Rectangle<int> ar
 {
     const auto w = juce::jmin (r.getWidth(), area.getWidth());
     const auto h = juce::jmin (r.getHeight(), area.getHeight());
-    return { juce::jlimit (area.getX(), area.getRight() - w, r.getX()),
-             juce::jlimit (area.getY(), area.getBottom() - h, r.getY()),
-             w,
-             h };
+    return {juce::jlimit (area.getX(), area.getRight() - w, r.getX()),
+            juce::jlimit (area.getY(), area.getBottom() - h, r.getY()), w, h};
 }
 
 } // namespace
 
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
+                            true)
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
@@ -40,8 +39,9 @@ MainWindow::MainWindow()
 
     const auto descriptor = ApplicationDescriptor::calculator();
 
-    auto bindings = VELMORContent::Actions {};
-    bindings.quit = [] {
+    auto bindings = VELMORContent::Actions{};
+    bindings.quit = []
+    {
         if (auto* app = juce::JUCEApplication::getInstance())
             app->systemRequestedQuit();
     };
@@ -54,7 +54,7 @@ MainWindow::MainWindow()
     // default rectangle showing the calculator face.
     setWindowBounds (descriptor.defaultBounds);
     setWindowResizable (true);
-    presentApplication (Settings {});
+    presentApplication (Settings{});
 
     setVisible (true);
     content->grabKeyboardFocus();
@@ -91,12 +91,12 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
     const auto current = getBounds();
     const auto mode = content->mode;
     const bool growsIntoPanel = mode == ContentMode::application && requested.getWidth() > current.getWidth();
-    const bool shrinksFromPanel = (mode == ContentMode::settings || mode == ContentMode::palette)
-                                  && requested.getWidth() < current.getWidth();
+    const bool shrinksFromPanel =
+        (mode == ContentMode::settings || mode == ContentMode::palette) && requested.getWidth() < current.getWidth();
 
     // Anchoring keeps a shown window's right edge and top in place; the
     // window is placed exactly while it is still hidden during start-up.
-    if (! isVisible() || ! (growsIntoPanel || shrinksFromPanel))
+    if (!isVisible() || !(growsIntoPanel || shrinksFromPanel))
     {
         setBounds (requested);
         return;
@@ -134,11 +134,8 @@ void MainWindow::presentPalette (const Settings& settings)
     content->setMode (ContentMode::palette, settings);
 }
 
-void MainWindow::presentTransition (const juce::Image& image,
-                                    float imageAlpha,
-                                    float frameAlpha,
-                                    const Settings& settings,
-                                    const juce::String& label)
+void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
+                                    const Settings& settings, const juce::String& label)
 {
     content->transitionImage = image;
     content->transitionImageAlpha = imageAlpha;
@@ -170,7 +167,7 @@ bool MainWindow::pointerIsInsideWindow() const
 juce::Point<int> MainWindow::pointerScreenPosition() const
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
+    return {juce::roundToInt (mouse.x), juce::roundToInt (mouse.y)};
 }
 
 //==============================================================================
@@ -205,7 +202,7 @@ bool MainWindow::hitTest (int x, int y)
     if (content == nullptr)
         return juce::Component::hitTest (x, y);
 
-    return content->isInsideActiveHitArea (content->getLocalPoint (this, juce::Point<int> { x, y }));
+    return content->isInsideActiveHitArea (content->getLocalPoint (this, juce::Point<int>{x, y}));
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)

@@ -34,10 +34,7 @@ public:
     void presentApplication (const Settings& settings) override;
     void presentSettings (const Settings& settings) override;
     void presentPalette (const Settings& settings) override;
-    void presentTransition (const juce::Image& image,
-                            float imageAlpha,
-                            float frameAlpha,
-                            const Settings& settings,
+    void presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha, const Settings& settings,
                             const juce::String& label) override;
     void presentGhost (const Settings& settings, const juce::String& label) override;
     void setWindowResizable (bool resizable) override;

@@ -14,8 +14,8 @@ int signalWriteEnd = -1;
 extern "C" void writeTerminationByte (int)
 {
     const char byte = 1;
-    if (signalWriteEnd >= 0)
-        [[maybe_unused]] auto written = ::write (signalWriteEnd, &byte, 1);
+    if (signalWriteEnd >= 0) [[maybe_unused]]
+        auto written = ::write (signalWriteEnd, &byte, 1);
 }
 
 } // namespace
@@ -29,17 +29,21 @@ TerminationSignalWatcher::TerminationSignalWatcher()
     readEnd = ends[0];
     signalWriteEnd = ends[1];
 
-    juce::LinuxEventLoop::registerFdCallback (readEnd, [] (int fd) {
-        char buffer[16];
-        while (::read (fd, buffer, sizeof (buffer)) > 0)
-        {
-        }
+    juce::LinuxEventLoop::registerFdCallback (readEnd,
+                                              [] (int fd)
+                                              {
+                                                  char buffer[16];
+                                                  while (::read (fd, buffer, sizeof (buffer)) > 0)
+                                                  {
+                                                  }
 
-        if (auto* app = juce::JUCEApplicationBase::getInstance())
-            app->systemRequestedQuit();
-    });
+                                                  if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                      app->systemRequestedQuit();
+                                              });
 
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = writeTerminationByte;
     sigemptyset (&action.sa_mask);
     ::sigaction (SIGTERM, &action, nullptr);

@@ -3,7 +3,6 @@
 #include "MainWindow.h"
 #include "TerminationSignalWatcher.h"
 
-
 namespace VELMOR
 {
 VELMORApplication::VELMORApplication() = default;
@@ -38,9 +37,7 @@ void VELMORApplication::shutdown()
     terminationWatcher.reset();
 }
 
-void VELMORApplication::anotherInstanceStarted (const juce::String&)
-{
-}
+void VELMORApplication::anotherInstanceStarted (const juce::String&) {}
 
 void VELMORApplication::systemRequestedQuit()
 {

@@ -24,11 +24,8 @@ public:
     virtual void presentApplication (const Settings& settings) = 0;
     virtual void presentSettings (const Settings& settings) = 0;
     virtual void presentPalette (const Settings& settings) = 0;
-    virtual void presentTransition (const juce::Image& image,
-                                    float imageAlpha,
-                                    float frameAlpha,
-                                    const Settings& settings,
-                                    const juce::String& label) = 0;
+    virtual void presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
+                                    const Settings& settings, const juce::String& label) = 0;
     virtual void presentGhost (const Settings& settings, const juce::String& label) = 0;
 
     virtual void setWindowResizable (bool resizable) = 0;

@@ -4,7 +4,8 @@ namespace VELMOR
 {
 
 HeaderIconButton::HeaderIconButton (const juce::String& name, int kind)
-    : juce::Button (name), iconKind (kind)
+    : juce::Button (name)
+    , iconKind (kind)
 {
     setTooltip (name);
 }
@@ -17,7 +18,7 @@ void HeaderIconButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     const bool on = down || getToggleState();
     auto tile = findColour (on ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
 
-    if (highlighted && ! on)
+    if (highlighted && !on)
         tile = tile.contrasting (0.08f);
 
     g.setColour (tile);

@@ -4,22 +4,17 @@ namespace VELMOR
 {
 
 Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse)
-    : host (hostToDrive), descriptor (std::move (descriptorToUse))
+    : host (hostToDrive)
+    , descriptor (std::move (descriptorToUse))
 {
 }
 
 Engine::~Engine() = default;
 
-void Engine::pointerEntered (juce::Point<int>)
-{
-}
+void Engine::pointerEntered (juce::Point<int>) {}
 
-void Engine::windowBoundsChanged()
-{
-}
+void Engine::windowBoundsChanged() {}
 
-void Engine::globalGhostCommand()
-{
-}
+void Engine::globalGhostCommand() {}
 
 } // namespace VELMOR

@@ -17,8 +17,8 @@ struct SavedPlacement
 
     bool operator== (const SavedPlacement& other) const
     {
-        return bounds == other.bounds && displayBounds == other.displayBounds
-               && displayScale == other.displayScale && valid == other.valid;
+        return bounds == other.bounds && displayBounds == other.displayBounds && displayScale == other.displayScale &&
+               valid == other.valid;
     }
 };
 

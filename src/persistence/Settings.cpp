@@ -20,11 +20,11 @@ double clampLowFirst (double value, double low, double high)
 
 bool Settings::operator== (const Settings& other) const
 {
-    return ghostScale == other.ghostScale && borderWidth == other.borderWidth
-           && borderEnabled == other.borderEnabled && labelEnabled == other.labelEnabled
-           && labelFontSize == other.labelFontSize && colorSaturation == other.colorSaturation
-           && colorBrightness == other.colorBrightness && animationEnabled == other.animationEnabled
-           && pinned == other.pinned && darkTheme == other.darkTheme && baseColour == other.baseColour;
+    return ghostScale == other.ghostScale && borderWidth == other.borderWidth && borderEnabled == other.borderEnabled &&
+           labelEnabled == other.labelEnabled && labelFontSize == other.labelFontSize &&
+           colorSaturation == other.colorSaturation && colorBrightness == other.colorBrightness &&
+           animationEnabled == other.animationEnabled && pinned == other.pinned && darkTheme == other.darkTheme &&
+           baseColour == other.baseColour;
 }
 
 Settings normalised (Settings settings)
@@ -35,7 +35,7 @@ Settings normalised (Settings settings)
     settings.colorSaturation = 1.0;
     settings.colorBrightness = 1.0;
 
-    if (! settings.borderEnabled && ! settings.labelEnabled)
+    if (!settings.borderEnabled && !settings.labelEnabled)
         settings.borderEnabled = true;
 
     return settings;

@@ -13,7 +13,15 @@ namespace
 class JuceEnvironment final : public ::testing::Environment
 {
 public:
-    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        // Run JUCE as the application does: as a standalone app, which makes
+        // it install its X error handlers (a fresh X server without a window
+        // manager lacks atoms such as WM_STATE, and Xlib's default handler
+        // would end the process on the first such error).
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
     void TearDown() override { juce.reset(); }
 
 private:
