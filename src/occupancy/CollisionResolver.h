@@ -1,0 +1,42 @@
+#pragma once
+
+#include "occupancy/Resolution.h"
+
+#include <vector>
+
+namespace VELMOR
+{
+
+/** Finds, inside a screen area, the place nearest to a preferred rectangle that
+    keeps a free margin to every rectangle already taken. Stateless and pure.
+*/
+class CollisionResolver final
+{
+public:
+    /** Returns the nearest free place for preferred within area, keeping gap
+        pixels clear of every occupied rectangle.
+
+        The preferred rectangle is first fitted into the area (cut to the area's
+        size, then moved inside it). If it is not blocked it comes back as it
+        is; otherwise the candidates are the fitted rectangle itself, eight
+        positions around every occupied rectangle (sides, then corners) and a
+        16-pixel grid over the area, and the free one whose centre is nearest
+        to the fitted rectangle's centre wins (the earliest on a tie). When
+        every candidate is blocked, the one that overlaps the occupied
+        rectangles least is returned with overlapping set.
+    */
+    static Resolution nearestAvailable (juce::Rectangle<int> preferred,
+                                        const std::vector<juce::Rectangle<int>>& occupied, juce::Rectangle<int> area,
+                                        int gap);
+
+    /** Step of the grid of fallback positions, in pixels. */
+    static constexpr int gridStep = 16;
+
+    /** Grid positions reserved up front besides the eight per occupied rectangle. */
+    static constexpr int reservedGridCandidates = 4096;
+
+private:
+    CollisionResolver() = delete;
+};
+
+} // namespace VELMOR

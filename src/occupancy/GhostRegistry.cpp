@@ -1,0 +1,426 @@
+#include "occupancy/GhostRegistry.h"
+
+#include "occupancy/CollisionResolver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace VELMOR
+{
+
+namespace
+{
+
+juce::int64 ownProcessId()
+{
+    return static_cast<juce::int64> (::getpid());
+}
+
+/** True unless the process is known to be gone. A process of another user
+    (EPERM) exists and counts as alive; an id that no process can have counts as gone.
+*/
+bool processExists (juce::int64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+
+    return ::kill (static_cast<pid_t> (pid), 0) == 0 || errno == EPERM;
+}
+
+juce::var entryToVar (const OccupancyEntry& row)
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+    object->setProperty ("owner", row.owner);
+    object->setProperty ("x", row.bounds.getX());
+    object->setProperty ("y", row.bounds.getY());
+    object->setProperty ("width", row.bounds.getWidth());
+    object->setProperty ("height", row.bounds.getHeight());
+    object->setProperty ("updatedAt", row.updatedAt);
+    object->setProperty ("order", row.order);
+    object->setProperty ("pid", row.pid);
+    object->setProperty ("kind", occupancyKindToText (row.kind));
+    return juce::var (object.release());
+}
+
+/** The index of the row on top among the ghost rows containing the point, or -1. */
+int topGhostAt (const std::vector<OccupancyEntry>& rows, juce::Point<int> point)
+{
+    int best = -1;
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto& row = rows[i];
+
+        if (row.kind != OccupancyKind::ghost || !row.bounds.contains (point))
+            continue;
+
+        if (best < 0)
+        {
+            best = static_cast<int> (i);
+            continue;
+        }
+
+        const auto& top = rows[static_cast<size_t> (best)];
+
+        // Orders that differ by less than the tie window count as equal, and
+        // then the owner decides, so the answer does not depend on file order.
+        const auto onTop = std::abs (row.order - top.order) < GhostRegistry::orderTieWindow
+                               ? std::strcmp (row.owner.toRawUTF8(), top.owner.toRawUTF8()) > 0
+                               : row.order > top.order;
+
+        if (onTop)
+            best = static_cast<int> (i);
+    }
+
+    return best;
+}
+
+} // namespace
+
+GhostRegistry::GhostRegistry (const juce::String& applicationIdentifier, WallClock clock)
+    : ownerId (applicationIdentifier + "-" + juce::Uuid().toString())
+    , ghostFile (getLayoutFolder().getChildFile ("occupancy.json"))
+    , visibleFile (getLayoutFolder().getChildFile ("visible-occupancy-v2.json"))
+    , ghostLock (ghostLockName)
+    , visibleLock (visibleLockName)
+    , wallClock (std::move (clock))
+{
+}
+
+GhostRegistry::~GhostRegistry()
+{
+    releaseFromFile (visibleFile, visibleLock, true);
+    releaseFromFile (ghostFile, ghostLock, false);
+    lastGhostWrite = 0.0;
+    lastVisibleWrite = 0.0;
+}
+
+juce::File GhostRegistry::getLayoutFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("VELMOR")
+        .getChildFile ("GhostLayout");
+}
+
+double GhostRegistry::currentTime() const
+{
+    if (wallClock)
+        return wallClock();
+
+    return static_cast<double> (juce::Time::currentTimeMillis()) / 1000.0;
+}
+
+//==============================================================================
+std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) const
+{
+    std::vector<OccupancyEntry> rows;
+
+    if (!file.existsAsFile())
+        return rows;
+
+    const auto parsed = juce::JSON::parse (file);
+    const auto* elements = parsed.getArray();
+
+    if (elements == nullptr)
+        return rows;
+
+    for (const auto& element : *elements)
+    {
+        const auto* object = element.getDynamicObject();
+
+        if (object == nullptr)
+            continue;
+
+        OccupancyEntry row;
+        row.owner = object->getProperty ("owner").toString();
+        row.bounds = {static_cast<int> (object->getProperty ("x")), static_cast<int> (object->getProperty ("y")),
+                      static_cast<int> (object->getProperty ("width")),
+                      static_cast<int> (object->getProperty ("height"))};
+        row.updatedAt = static_cast<double> (object->getProperty ("updatedAt"));
+        row.order = static_cast<double> (object->getProperty ("order"));
+        row.pid = static_cast<juce::int64> (object->getProperty ("pid"));
+        row.kind = occupancyKindFromText (object->getProperty ("kind").toString());
+
+        if (row.bounds.getWidth() > 0 && row.bounds.getHeight() > 0 && row.owner.isNotEmpty())
+            rows.push_back (row);
+    }
+
+    return rows;
+}
+
+bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const
+{
+    if (!file.getParentDirectory().createDirectory().wasOk())
+        return false;
+
+    juce::Array<juce::var> elements;
+    elements.ensureStorageAllocated (static_cast<int> (rows.size()));
+
+    for (const auto& row : rows)
+        elements.add (entryToVar (row));
+
+    const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString());
+
+    if (!temporary.replaceWithText (juce::JSON::toString (juce::var (elements), true), false, false, "\r\n"))
+        return false;
+
+    // One rename puts the new file in place of the old: there is no moment
+    // without a file, so a copy that dies while writing cannot take the other
+    // copies' rows with it. (moveFileTo would delete the old file first.)
+    return temporary.replaceFileIn (file);
+}
+
+void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const
+{
+    rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                [now] (const OccupancyEntry& row)
+                                { return isStale (row, now) && !processExists (row.pid); }),
+                rows.end());
+}
+
+void GhostRegistry::removeStaleEntries (std::vector<OccupancyEntry>& rows, double now)
+{
+    rows.erase (
+        std::remove_if (rows.begin(), rows.end(), [now] (const OccupancyEntry& row) { return isStale (row, now); }),
+        rows.end());
+}
+
+bool GhostRegistry::isStale (const OccupancyEntry& row, double now) noexcept
+{
+    return now - row.updatedAt > staleAge;
+}
+
+void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile)
+{
+    const UserInterProcessLock::ScopedLockType scoped (lock);
+
+    if (!scoped.isLocked())
+        return;
+
+    auto rows = readEntries (file);
+    const auto now = currentTime();
+
+    if (isVisibleFile)
+        removeDeadVisibleEntries (rows, now);
+    else
+        removeStaleEntries (rows, now);
+
+    eraseOwnEntries (rows);
+    writeEntries (file, rows);
+}
+
+OccupancyEntry GhostRegistry::makeOwnEntry (juce::Rectangle<int> bounds, double now, OccupancyKind kind) const
+{
+    return {ownerId, bounds, now, now, kind, ownProcessId()};
+}
+
+void GhostRegistry::eraseOwnEntries (std::vector<OccupancyEntry>& rows) const
+{
+    rows.erase (
+        std::remove_if (rows.begin(), rows.end(), [this] (const OccupancyEntry& row) { return row.owner == ownerId; }),
+        rows.end());
+}
+
+void GhostRegistry::replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind)
+{
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+
+    if (!scoped.isLocked())
+        return;
+
+    auto rows = readEntries (ghostFile);
+    const auto now = currentTime();
+    removeStaleEntries (rows, now);
+    eraseOwnEntries (rows);
+    rows.push_back (makeOwnEntry (bounds, now, kind));
+    writeEntries (ghostFile, rows);
+    lastGhostWrite = now;
+}
+
+//==============================================================================
+bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned, bool exclusive)
+{
+    const UserInterProcessLock::ScopedLockType scoped (visibleLock);
+
+    if (!scoped.isLocked())
+        return false;
+
+    auto rows = readEntries (visibleFile);
+    const auto now = currentTime();
+    removeDeadVisibleEntries (rows, now);
+
+    if (exclusive)
+    {
+        const auto otherIsVisible = std::any_of (
+            rows.begin(), rows.end(),
+            [this] (const OccupancyEntry& row) { return row.owner != ownerId && row.kind == OccupancyKind::visible; });
+
+        if (otherIsVisible)
+            return false;
+    }
+
+    eraseOwnEntries (rows);
+    rows.push_back (makeOwnEntry (bounds, now, pinned ? OccupancyKind::pinned : OccupancyKind::visible));
+
+    if (!writeEntries (visibleFile, rows))
+        return false;
+
+    lastVisibleWrite = now;
+    return true;
+}
+
+void GhostRegistry::claimVisible (juce::Rectangle<int> bounds, bool pinned)
+{
+    writeVisibleClaim (bounds, pinned, false);
+    replaceOwnGhostEntry (bounds, pinned ? OccupancyKind::pinned : OccupancyKind::visible);
+}
+
+bool GhostRegistry::claimVisibleFromHover (juce::Rectangle<int> bounds)
+{
+    if (!writeVisibleClaim (bounds, false, true))
+        return false;
+
+    replaceOwnGhostEntry (bounds, OccupancyKind::visible);
+    return true;
+}
+
+void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
+{
+    const auto now = currentTime();
+
+    if (kind != OccupancyKind::ghost && now - lastVisibleWrite >= refreshInterval)
+        writeVisibleClaim (bounds, kind == OccupancyKind::pinned, false);
+
+    if (now - lastGhostWrite < refreshInterval)
+        return;
+
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+
+    if (!scoped.isLocked())
+        return;
+
+    auto rows = readEntries (ghostFile);
+    removeStaleEntries (rows, now);
+
+    bool hasOwnRow = false;
+
+    for (auto& row : rows)
+    {
+        if (row.owner != ownerId)
+            continue;
+
+        row.bounds = bounds;
+        row.updatedAt = now;
+        row.kind = kind;
+        row.pid = ownProcessId();
+        hasOwnRow = true;
+    }
+
+    if (!hasOwnRow)
+        rows.push_back (makeOwnEntry (bounds, now, kind));
+
+    writeEntries (ghostFile, rows);
+    lastGhostWrite = now;
+}
+
+bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
+{
+    {
+        const UserInterProcessLock::ScopedLockType scoped (visibleLock);
+
+        if (!scoped.isLocked())
+            return false;
+
+        auto rows = readEntries (visibleFile);
+        removeDeadVisibleEntries (rows, currentTime());
+
+        if (!writeEntries (visibleFile, rows))
+            return false;
+
+        const auto otherIsVisible = std::any_of (
+            rows.begin(), rows.end(),
+            [this] (const OccupancyEntry& row) { return row.owner != ownerId && row.kind == OccupancyKind::visible; });
+
+        if (otherIsVisible)
+            return false;
+    }
+
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+
+    if (!scoped.isLocked())
+        return false;
+
+    auto rows = readEntries (ghostFile);
+    const auto now = currentTime();
+    removeStaleEntries (rows, now);
+
+    bool hasOwnRow = false;
+
+    for (auto& row : rows)
+    {
+        if (row.owner == ownerId)
+        {
+            row.updatedAt = now;
+            hasOwnRow = true;
+        }
+    }
+
+    if (hasOwnRow)
+        lastGhostWrite = now;
+
+    if (!writeEntries (ghostFile, rows))
+        return false;
+
+    const auto top = topGhostAt (rows, screenPoint);
+    return top < 0 || rows[static_cast<size_t> (top)].owner == ownerId;
+}
+
+Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area)
+{
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+
+    if (!scoped.isLocked())
+        return {ghost, false, false};
+
+    auto rows = readEntries (ghostFile);
+    const auto now = currentTime();
+    removeStaleEntries (rows, now);
+
+    std::vector<juce::Rectangle<int>> occupied;
+    occupied.reserve (rows.size());
+
+    for (const auto& row : rows)
+        if (row.owner != ownerId)
+            occupied.push_back (row.bounds);
+
+    const auto result = CollisionResolver::nearestAvailable (ghost, occupied, area, ghostGap);
+
+    bool hasOwnRow = false;
+
+    for (auto& row : rows)
+    {
+        if (row.owner != ownerId)
+            continue;
+
+        row.bounds = result.bounds;
+        row.updatedAt = now;
+        row.kind = OccupancyKind::ghost;
+        row.pid = ownProcessId();
+        hasOwnRow = true;
+    }
+
+    if (!hasOwnRow)
+        rows.push_back (makeOwnEntry (result.bounds, now, OccupancyKind::ghost));
+
+    writeEntries (ghostFile, rows);
+    lastGhostWrite = now;
+    return result;
+}
+
+} // namespace VELMOR

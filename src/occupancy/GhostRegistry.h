@@ -1,0 +1,163 @@
+#pragma once
+
+#include "occupancy/OccupancyEntry.h"
+#include "occupancy/Resolution.h"
+#include "occupancy/UserInterProcessLock.h"
+
+#include <functional>
+#include <vector>
+
+namespace VELMOR
+{
+
+/** This copy's view of the two occupancy files through which all running copies
+    of the program keep their ghosts apart and share the single visible slot.
+
+    Every running copy keeps one row about itself in each file. Every change is
+    one locked read-modify-write of the whole file: enter the file's lock, read
+    the rows, drop the rows of copies that have gone, apply the change, write
+    the file back and leave the lock. Nothing is cached between operations.
+
+    All operations are meant to be called from one thread (the message thread).
+*/
+class GhostRegistry final
+{
+public:
+    /** The wall clock, in seconds since 1970-01-01 UTC. */
+    using WallClock = std::function<double()>;
+
+    /** A row older than this (in seconds, strictly) is stale. */
+    static constexpr double staleAge = 3.0;
+
+    /** Own rows are refreshed by heartbeat() when at least this many seconds have passed. */
+    static constexpr double refreshInterval = 0.8;
+
+    /** Two orders closer than this (in seconds) are tied when finding the top ghost. */
+    static constexpr double orderTieWindow = 1.0e-6;
+
+    /** The free margin, in pixels, kept around a ghost by reflowGhost(). */
+    static constexpr int ghostGap = 12;
+
+    /** Name of the ghost occupancy file's lock. */
+    static constexpr const char* ghostLockName = "VELMOR-Ghost-Occupancy-v1";
+
+    /** Name of the visible occupancy file's lock. */
+    static constexpr const char* visibleLockName = "VELMOR-Visible-Occupancy-v2";
+
+    /** Creates the registry of one copy of the application with the given
+        identifier; the owner id gets a fresh random suffix. Nothing is read or
+        written. The wall clock defaults to juce::Time::currentTimeMillis() / 1000.
+    */
+    explicit GhostRegistry (const juce::String& applicationIdentifier, WallClock wallClock = {});
+
+    /** Removes this copy's rows from both files. */
+    ~GhostRegistry();
+
+    /** The folder holding both occupancy files: application data, "VELMOR", "GhostLayout". */
+    static juce::File getLayoutFolder();
+
+    /** The current wall-clock time in seconds, as every operation takes it. */
+    double currentTime() const;
+
+    //==============================================================================
+    /** Reads the rows of an occupancy file in file order. A missing or unreadable
+        file, or one that is not a JSON array, gives no rows; rows that are not
+        objects, have an empty owner or a width or height of 0 or less are skipped.
+    */
+    std::vector<OccupancyEntry> readEntries (const juce::File& file) const;
+
+    /** Replaces the file's content with exactly these rows, through a temporary
+        sibling that is then moved over the file. Creates the folder if needed.
+        Returns true only when the new file is in place. Does not take the lock.
+    */
+    bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const;
+
+    /** Erases the dead rows, keeping the order of the rest: rows that are stale
+        and whose writer has gone (pid 0 or less, or no such process).
+    */
+    void removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const;
+
+    /** Erases the stale rows, keeping the order of the rest. */
+    static void removeStaleEntries (std::vector<OccupancyEntry>& rows, double now);
+
+    /** True when the row was last refreshed more than staleAge seconds before now. */
+    static bool isStale (const OccupancyEntry& row, double now) noexcept;
+
+    /** Removes this copy's rows from one file in a locked update, pruning the
+        file on the way (dead rows in the visible file, stale rows otherwise).
+        Does nothing when the lock cannot be entered.
+    */
+    void releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile);
+
+    /** A fresh own row: updatedAt and order both now, this process's id. */
+    OccupancyEntry makeOwnEntry (juce::Rectangle<int> bounds, double now, OccupancyKind kind) const;
+
+    //==============================================================================
+    /** Records this copy as a window in the visible file (kind pinned or visible).
+        When exclusive, the claim is refused, and nothing is written, while any
+        other copy holds a live visible row.
+        Returns true when the own row was written; false when refused, or when
+        the lock or the write failed.
+    */
+    bool writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned, bool exclusive);
+
+    /** Records this copy as a window in the visible file, then in the ghost file. */
+    void claimVisible (juce::Rectangle<int> bounds, bool pinned);
+
+    /** Takes the single visible slot for a ghost that is being hovered, then
+        records the window in the ghost file.
+        Returns true when this copy may become visible; false (leaving both files
+        untouched) when another copy is visible or the visible file is unavailable.
+    */
+    bool claimVisibleFromHover (juce::Rectangle<int> bounds);
+
+    /** Refreshes this copy's rows, each file at most once per refreshInterval.
+        A ghost never touches the visible file.
+    */
+    void heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind);
+
+    /** Decides whether a hover at this screen point may begin for this copy:
+        no other copy is visible, and among the ghosts containing the point this
+        copy's lies on top (largest order; within orderTieWindow the greater owner).
+        Returns false too when a file is unavailable.
+    */
+    bool mayBeginHoverAt (juce::Point<int> screenPoint);
+
+    /** Moves this copy's ghost to the nearest place that keeps ghostGap pixels
+        clear of every other copy's rectangle inside area, and records it.
+        When the ghost file is unavailable the ghost comes back unchanged and not moved.
+    */
+    Resolution reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area);
+
+    //==============================================================================
+    /** This copy's owner id: the application identifier, "-", and 32 hexadecimal digits. */
+    const juce::String ownerId;
+
+    /** The ghost occupancy file: one row per running copy, any kind. */
+    const juce::File ghostFile;
+
+    /** The visible occupancy file: one row per copy shown as a window. */
+    const juce::File visibleFile;
+
+    /** Guards ghostFile. */
+    UserInterProcessLock ghostLock;
+
+    /** Guards visibleFile. */
+    UserInterProcessLock visibleLock;
+
+    /** When this copy last wrote its own row to the ghost file (seconds; 0 = never). */
+    double lastGhostWrite = 0.0;
+
+    /** When this copy last wrote its own row to the visible file (seconds; 0 = never). */
+    double lastVisibleWrite = 0.0;
+
+private:
+    void eraseOwnEntries (std::vector<OccupancyEntry>& rows) const;
+    void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
+
+    WallClock wallClock;
+
+    JUCE_DECLARE_NON_COPYABLE (GhostRegistry)
+};
+
+} // namespace VELMOR

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace VELMOR
+{
+
+/** A named lock shared by every process of the current user.
+
+    Processes that use the same name exclude each other while one of them holds
+    the lock. The lock is a file of that name in a folder of the user's own
+    application data ("VELMOR"/"Locks", created readable by the owner only),
+    so no other account can see, hold or break it.
+
+    Within one object the lock is re-entrant: every successful enter() must be
+    balanced by one exit(), and the lock is released at the last one. Two
+    objects of the same name hold separate claims, even inside one process, so
+    one thread must not nest them. The lock is also released when the object is
+    destroyed or the process ends.
+*/
+class UserInterProcessLock final
+{
+public:
+    /** Creates a lock with the given name, which must be usable as a file name.
+        Nothing is touched on disk until the lock is entered.
+    */
+    explicit UserInterProcessLock (const juce::String& lockName);
+
+    /** Releases the lock if it is still held. */
+    ~UserInterProcessLock();
+
+    /** Waits for the lock and takes it.
+
+        @param timeOutMillisecs  how long to wait: -1 waits without limit, 0 only tries once.
+        @returns true when the lock is held; false when the time ran out, or when
+                 the lock's folder or file could not be created or locked.
+    */
+    bool enter (int timeOutMillisecs = -1);
+
+    /** Gives back one successful enter(); the lock is released at the last one. */
+    void exit();
+
+    /** The lock's name. */
+    const juce::String& getName() const noexcept { return name; }
+
+    /** The file that carries the lock. */
+    const juce::File& getLockFile() const noexcept { return lockFile; }
+
+    /** The folder in which locks are kept by default: the user's
+        application-data folder, "VELMOR", "Locks".
+    */
+    static juce::File getDefaultLockFolder();
+
+    /** Enters a lock for as long as it lives, and leaves it again if it was entered. */
+    class ScopedLockType final
+    {
+    public:
+        /** Enters the lock, waiting as long as the time-out allows. */
+        explicit ScopedLockType (UserInterProcessLock& lockToUse, int timeOutMillisecs = -1);
+
+        /** Leaves the lock if it was entered. */
+        ~ScopedLockType();
+
+        /** True when the lock was entered. */
+        bool isLocked() const noexcept { return locked; }
+
+    private:
+        UserInterProcessLock& lock;
+        bool locked;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedLockType)
+    };
+
+private:
+    bool openAndLock (int timeOutMillisecs);
+    void unlockAndClose();
+
+    const juce::String name;
+    const juce::File lockFile;
+    juce::CriticalSection mutex;
+    int handle = -1;
+    int count = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (UserInterProcessLock)
+};
+
+} // namespace VELMOR

@@ -1,0 +1,108 @@
+#include "occupancy/CollisionResolver.h"
+
+#include <gtest/gtest.h>
+
+namespace VELMOR
+{
+namespace
+{
+
+using Rect = juce::Rectangle<int>;
+
+constexpr int gap = 12;
+
+struct ResolverCase
+{
+    const char* name;
+    Rect preferred;
+    std::vector<Rect> occupied;
+    Rect area;
+    Rect expectedBounds;
+    bool expectedMoved;
+    bool expectedOverlapping;
+};
+
+std::ostream& operator<< (std::ostream& os, const ResolverCase& c)
+{
+    return os << c.name;
+}
+
+class CollisionResolverCases : public ::testing::TestWithParam<ResolverCase>
+{
+};
+
+TEST_P (CollisionResolverCases, ResolvesAsExpected)
+{
+    const auto& c = GetParam();
+    const auto result = CollisionResolver::nearestAvailable (c.preferred, c.occupied, c.area, gap);
+
+    EXPECT_EQ (result.bounds, c.expectedBounds) << result.bounds.toString();
+    EXPECT_EQ (result.moved, c.expectedMoved);
+    EXPECT_EQ (result.overlapping, c.expectedOverlapping);
+}
+
+const Rect screen{0, 0, 1000, 1000};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P (
+    Table,
+    CollisionResolverCases,
+    ::testing::Values (
+        // Nothing occupied: the preferred rectangle, fitted into the area.
+        ResolverCase { "FreeInsideArea", { 100, 100, 50, 50 }, {}, screen, { 100, 100, 50, 50 }, false, false },
+        ResolverCase { "FreePartlyOutsideIsPulledIn", { 980, -10, 50, 50 }, {}, screen, { 950, 0, 50, 50 }, true, false },
+        ResolverCase { "OversizeIsCutToTheAreaAtItsOrigin", { 300, 400, 1200, 1100 }, {}, { 10, 20, 1000, 1000 }, { 10, 20, 1000, 1000 }, true, false },
+        ResolverCase { "OversizeWidthOnlyStillCountsAsMoved", { 10, 20, 1200, 50 }, { { 500, 500, 10, 10 } }, { 10, 20, 1000, 1000 }, { 10, 20, 1000, 50 }, true, false },
+
+        // The worked example: all four side candidates are 62 pixels away and
+        // the left one comes first.
+        ResolverCase { "WorkedExampleLeftWins", { 100, 100, 50, 50 }, { { 100, 100, 50, 50 } }, screen, { 38, 100, 50, 50 }, true, false },
+
+        // The gap is exactly 12 pixels: free. One pixel less: blocked, and the
+        // left side candidate one pixel away wins.
+        ResolverCase { "ExactGapOnTheRightIsFree", { 100, 100, 50, 50 }, { { 162, 100, 50, 50 } }, screen, { 100, 100, 50, 50 }, false, false },
+        ResolverCase { "ExactGapBelowIsFree", { 100, 100, 50, 50 }, { { 100, 162, 50, 50 } }, screen, { 100, 100, 50, 50 }, false, false },
+        ResolverCase { "ElevenPixelGapMovesAway", { 100, 100, 50, 50 }, { { 161, 100, 50, 50 } }, screen, { 99, 100, 50, 50 }, true, false },
+
+        // A rectangle of zero width never blocks...
+        ResolverCase { "ZeroWidthOccupiedNeverBlocks", { 100, 100, 50, 50 }, { { 120, 100, 0, 50 } }, screen, { 100, 100, 50, 50 }, false, false },
+        // ...but still offers its eight candidates: listed first, its left side
+        // (224 - 50 - 12 = 162) ties with the worked example's 62 and wins.
+        ResolverCase { "ZeroWidthOccupiedStillAddsCandidates", { 100, 100, 50, 50 }, { { 224, 100, 0, 50 }, { 100, 100, 50, 50 } }, screen, { 162, 100, 50, 50 }, true, false },
+
+        // The left side candidate (-62) falls outside the area and is fitted
+        // back onto the blocked origin; the right one (62) wins.
+        ResolverCase { "OutsideCandidateIsFittedBackIn", { 0, 100, 50, 50 }, { { 0, 100, 50, 50 } }, screen, { 62, 100, 50, 50 }, true, false },
+
+        // One rectangle covers the whole area: every candidate overlaps it
+        // equally, and the preferred one is nearest.
+        ResolverCase { "CoveredAreaKeepsPreferred", { 40, 40, 20, 20 }, { { 0, 0, 100, 100 } }, { 0, 0, 100, 100 }, { 40, 40, 20, 20 }, false, true },
+        // Same, with a second rectangle on the preferred place: the least
+        // overlap (400) is found away from it. The side candidates of the
+        // second rectangle overlap that little too, but the grid places
+        // (32, 16), (48, 16), (16, 32), (64, 32)... lie nearer, all at the same
+        // distance, and the earliest of them wins.
+        ResolverCase { "CoveredAreaLeastOverlapThenNearestThenEarliest", { 40, 40, 20, 20 }, { { 0, 0, 100, 100 }, { 40, 40, 20, 20 } }, { 0, 0, 100, 100 }, { 32, 16, 20, 20 }, true, true }));
+// clang-format on
+
+TEST (CollisionResolverTest, ResultKeepsTheGapToEveryOccupiedRectangle)
+{
+    // A crowded row of windows: whatever wins must be free of all of them.
+    const std::vector<Rect> occupied{{0, 0, 300, 300}, {310, 0, 300, 300}, {620, 0, 300, 300}, {0, 310, 920, 200}};
+    const Rect preferred{350, 100, 200, 150};
+    const Rect area{0, 0, 1920, 1080};
+
+    const auto result = CollisionResolver::nearestAvailable (preferred, occupied, area, gap);
+
+    EXPECT_TRUE (result.moved);
+    EXPECT_FALSE (result.overlapping);
+    EXPECT_TRUE (area.contains (result.bounds));
+    EXPECT_EQ (result.bounds.getWidth(), 200);
+    EXPECT_EQ (result.bounds.getHeight(), 150);
+
+    for (const auto& o : occupied)
+        EXPECT_FALSE (result.bounds.expanded (gap).intersects (o)) << o.toString();
+}
+
+} // namespace
+} // namespace VELMOR
