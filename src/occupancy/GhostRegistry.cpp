@@ -1,6 +1,7 @@
 #include "occupancy/GhostRegistry.h"
 
 #include "occupancy/CollisionResolver.h"
+#include "persistence/JsonCoordinate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -139,9 +140,10 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
 
         OccupancyEntry row;
         row.owner = object->getProperty ("owner").toString();
-        row.bounds = {static_cast<int> (object->getProperty ("x")), static_cast<int> (object->getProperty ("y")),
-                      static_cast<int> (object->getProperty ("width")),
-                      static_cast<int> (object->getProperty ("height"))};
+        row.bounds = {JsonCoordinate::fromVar (object->getProperty ("x")),
+                      JsonCoordinate::fromVar (object->getProperty ("y")),
+                      JsonCoordinate::fromVar (object->getProperty ("width")),
+                      JsonCoordinate::fromVar (object->getProperty ("height"))};
         row.updatedAt = static_cast<double> (object->getProperty ("updatedAt"));
         row.order = static_cast<double> (object->getProperty ("order"));
         row.pid = static_cast<juce::int64> (object->getProperty ("pid"));

@@ -57,10 +57,14 @@ TEST_F (GhostRegistryTest, ReadConvertsValuesAndKinds)
         {"owner": "d", "x": 0, "y": 0, "width": 1, "height": 1, "kind": "PINNED"},
         {"owner": "e", "x": 0, "y": 0, "width": 1, "height": 1, "kind": "window"},
         {"owner": "f", "x": 0, "y": 0, "width": 1, "height": 1, "kind": 1},
-        {"owner": "g", "x": 0, "y": 0, "width": 1, "height": 1}])");
+        {"owner": "g", "x": 0, "y": 0, "width": 1, "height": 1},
+        {"owner": "h", "x": -1e300, "y": 99999999999999, "width": 1e300, "height": "12px"}])");
 
     const auto rows = registry->readEntries (registry->ghostFile);
-    ASSERT_EQ (rows.size(), 7u);
+    ASSERT_EQ (rows.size(), 8u);
+
+    // Hostile numbers saturate far outside any desktop instead of overflowing.
+    EXPECT_EQ (rows[7].bounds, Rect (-(1 << 24), 1 << 24, 1 << 24, 12));
 
     EXPECT_EQ (rows[0].bounds, Rect (10, -3, 20, 30));
     EXPECT_EQ (rows[0].updatedAt, 12.25);
@@ -71,7 +75,7 @@ TEST_F (GhostRegistryTest, ReadConvertsValuesAndKinds)
     EXPECT_EQ (rows[1].updatedAt, 0.0);
     EXPECT_EQ (rows[1].pid, 0);
 
-    for (size_t i = 2; i < rows.size(); ++i)
+    for (size_t i = 2; i < 7; ++i)
         EXPECT_EQ (rows[i].kind, OccupancyKind::ghost) << rows[i].owner;
 }
 
