@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "persistence/JsonCoordinate.h"
+
 #include <cmath>
 
 namespace VELMOR
@@ -18,60 +20,6 @@ int limitLowFirst (int value, int low, int high)
     return value > high ? high : value;
 }
 
-/** Coordinates and sizes read from the file are kept within this many pixels
-    of the origin, far beyond any desktop, so that no later rectangle arithmetic
-    on them can overflow.
-*/
-constexpr int coordinateLimit = 1 << 24;
-
-int limitCoordinate (juce::int64 value)
-{
-    return (int) juce::jlimit ((juce::int64) -coordinateLimit, (juce::int64) coordinateLimit, value);
-}
-
-/** Reads a leading integer as juce::String::getIntValue does (white space, an
-    optional "-", digits), saturating at the coordinate limit instead of
-    wrapping around.
-*/
-int coordinateFromText (const juce::String& text)
-{
-    auto characters = text.getCharPointer().findEndOfWhitespace();
-    const bool negative = *characters == '-';
-
-    if (negative)
-        ++characters;
-
-    juce::int64 magnitude = 0;
-
-    while (characters.isDigit())
-        magnitude = juce::jmin ((juce::int64) coordinateLimit,
-                                magnitude * 10 + (juce::int64) (characters.getAndAdvance() - '0'));
-
-    return limitCoordinate (negative ? -magnitude : magnitude);
-}
-
-/** The integer conversion of a var (doubles truncated toward zero, strings
-    read from their leading digits, booleans 0 or 1, anything else 0), limited
-    to the coordinate range; NaN reads 0.
-*/
-int coordinateFromVar (const juce::var& value)
-{
-    if (value.isDouble())
-    {
-        const auto number = static_cast<double> (value);
-
-        if (std::isnan (number))
-            return 0;
-
-        return static_cast<int> (juce::jlimit ((double) -coordinateLimit, (double) coordinateLimit, number));
-    }
-
-    if (value.isString())
-        return coordinateFromText (value.toString());
-
-    return limitCoordinate (static_cast<juce::int64> (value));
-}
-
 juce::var rectToVar (juce::Rectangle<int> rectangle)
 {
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
@@ -87,10 +35,10 @@ juce::Rectangle<int> rectFromVar (const juce::var& value)
     if (! value.isObject())
         return {};
 
-    return { coordinateFromVar (value.getProperty ("x", {})),
-             coordinateFromVar (value.getProperty ("y", {})),
-             coordinateFromVar (value.getProperty ("width", {})),
-             coordinateFromVar (value.getProperty ("height", {})) };
+    return { JsonCoordinate::fromVar (value.getProperty ("x", {})),
+             JsonCoordinate::fromVar (value.getProperty ("y", {})),
+             JsonCoordinate::fromVar (value.getProperty ("width", {})),
+             JsonCoordinate::fromVar (value.getProperty ("height", {})) };
 }
 
 /** The property as a double when it is a JSON number (integer or not); the
