@@ -14,8 +14,8 @@ namespace
 
 using namespace VELMOR;
 
-const juce::Rectangle<int> screen{0, 0, 1920, 1080};
-const juce::Rectangle<int> ghost{855, 385, 210, 310};
+const juce::Rectangle<int> screen{ 0, 0, 1920, 1080 };
+const juce::Rectangle<int> ghost{ 855, 385, 210, 310 };
 
 /** Windows tiled over the screen 10 pixels apart (less than twice the gap),
     the first one right on the preferred place. With 64 the screen is covered
@@ -23,10 +23,10 @@ const juce::Rectangle<int> ghost{855, 385, 210, 310};
 */
 std::vector<juce::Rectangle<int>> crowdedScreen (int count)
 {
-    std::vector<juce::Rectangle<int>> occupied{ghost};
+    std::vector<juce::Rectangle<int>> occupied{ ghost };
 
     for (int i = 0; static_cast<int> (occupied.size()) < count; ++i)
-        occupied.push_back ({(i % 8) * 240, (i / 8) * 135, 230, 125});
+        occupied.push_back ({ (i % 8) * 240, (i / 8) * 135, 230, 125 });
 
     return occupied;
 }
@@ -56,12 +56,12 @@ void fillGhostFile (GhostRegistry& registry, int rows)
     const auto later = registry.currentTime() + 1.0e6;
 
     for (int i = 0; i < rows - 1; ++i)
-        entries.push_back ({"org.velmor.calculator-other" + juce::String (i),
-                            {(i % 8) * 240, (i / 8) * 135, 230, 125},
-                            later,
-                            later,
-                            OccupancyKind::ghost,
-                            1});
+        entries.push_back ({ "org.velmor.calculator-other" + juce::String (i),
+                             { (i % 8) * 240, (i / 8) * 135, 230, 125 },
+                             later,
+                             later,
+                             OccupancyKind::ghost,
+                             1 });
 
     entries.push_back (registry.makeOwnEntry (ghost, registry.currentTime(), OccupancyKind::ghost));
     registry.writeEntries (registry.ghostFile, entries);

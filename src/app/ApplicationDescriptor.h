@@ -16,15 +16,15 @@ struct ApplicationDescriptor
     juce::String identifier = juce::String (vendorPrefix) + ".core";
     juce::String displayName = "VELMOR Core";
     juce::String ghostLabel = "VELMOR";
-    juce::Rectangle<int> defaultBounds{100, 100, 620, 420};
+    juce::Rectangle<int> defaultBounds{ 100, 100, 620, 420 };
     struct Size
     {
         int width = 0;
         int height = 0;
     };
 
-    Size secondSize{420, 280};
-    Size minimumGhostSize{64, 36};
+    Size secondSize{ 420, 280 };
+    Size minimumGhostSize{ 64, 36 };
 
     /** The calculator's descriptor, as the main window sets it. */
     static ApplicationDescriptor calculator();

@@ -15,8 +15,8 @@ juce::Rectangle<int> fittedInto (juce::Rectangle<int> r, juce::Rectangle<int> ar
 {
     const auto w = juce::jmin (r.getWidth(), area.getWidth());
     const auto h = juce::jmin (r.getHeight(), area.getHeight());
-    return {juce::jlimit (area.getX(), area.getRight() - w, r.getX()),
-            juce::jlimit (area.getY(), area.getBottom() - h, r.getY()), w, h};
+    return { juce::jlimit (area.getX(), area.getRight() - w, r.getX()),
+             juce::jlimit (area.getY(), area.getBottom() - h, r.getY()), w, h };
 }
 
 } // namespace
@@ -96,7 +96,7 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
 
     // Anchoring keeps a shown window's right edge and top in place; the
     // window is placed exactly while it is still hidden during start-up.
-    if (!isVisible() || !(growsIntoPanel || shrinksFromPanel))
+    if (! isVisible() || ! (growsIntoPanel || shrinksFromPanel))
     {
         setBounds (requested);
         return;
@@ -167,7 +167,7 @@ bool MainWindow::pointerIsInsideWindow() const
 juce::Point<int> MainWindow::pointerScreenPosition() const
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    return {juce::roundToInt (mouse.x), juce::roundToInt (mouse.y)};
+    return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
 
 //==============================================================================
@@ -202,7 +202,7 @@ bool MainWindow::hitTest (int x, int y)
     if (content == nullptr)
         return juce::Component::hitTest (x, y);
 
-    return content->isInsideActiveHitArea (content->getLocalPoint (this, juce::Point<int>{x, y}));
+    return content->isInsideActiveHitArea (content->getLocalPoint (this, juce::Point<int>{ x, y }));
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)

@@ -29,14 +29,14 @@ public:
         divide = 4
     };
 
-    juce::String display { "0" };           ///< the text on the display
-    double accumulator = 0.0;               ///< the left operand, or the last result
-    double lastOperand = 0.0;               ///< right operand of the last evaluation
-    Operation pending = Operation::none;    ///< operator waiting for its right operand
+    juce::String display{ "0" };               ///< the text on the display
+    double accumulator = 0.0;                  ///< the left operand, or the last result
+    double lastOperand = 0.0;                  ///< right operand of the last evaluation
+    Operation pending = Operation::none;       ///< operator waiting for its right operand
     Operation lastOperation = Operation::none; ///< operator of the last evaluation
-    bool startNewEntry = true;              ///< the next digit starts a new number
-    bool justEvaluated = false;             ///< the last key was equals
-    bool error = false;                     ///< the display shows "Error"
+    bool startNewEntry = true;                 ///< the next digit starts a new number
+    bool justEvaluated = false;                ///< the last key was equals
+    bool error = false;                        ///< the display shows "Error"
 
     /** One arithmetic step: writes lhs (operation) rhs to result and returns
         true. A division by zero (of either sign) or a result that is not

@@ -18,7 +18,7 @@ void HeaderIconButton::paintButton (juce::Graphics& g, bool highlighted, bool do
     const bool on = down || getToggleState();
     auto tile = findColour (on ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
 
-    if (highlighted && !on)
+    if (highlighted && ! on)
         tile = tile.contrasting (0.08f);
 
     g.setColour (tile);

@@ -7,46 +7,48 @@ namespace VELMOR
 namespace
 {
 
-const std::array<juce::String, 20> calculatorButtonLabels{"AC",
-                                                          juce::String::fromUTF8 ("\xc2\xb1"),
-                                                          "%",
-                                                          juce::String::fromUTF8 ("\xc3\xb7"),
-                                                          "7",
-                                                          "8",
-                                                          "9",
-                                                          juce::String::fromUTF8 ("\xc3\x97"),
-                                                          "4",
-                                                          "5",
-                                                          "6",
-                                                          juce::String::fromUTF8 ("\xe2\x88\x92"),
-                                                          "1",
-                                                          "2",
-                                                          "3",
-                                                          "+",
-                                                          "0",
-                                                          ".",
-                                                          juce::String::fromUTF8 ("\xe2\x8c\xab"),
-                                                          "="};
+const std::array<juce::String, 20> calculatorButtonLabels{ "AC",
+                                                           juce::String::fromUTF8 ("\xc2\xb1"),
+                                                           "%",
+                                                           juce::String::fromUTF8 ("\xc3\xb7"),
+                                                           "7",
+                                                           "8",
+                                                           "9",
+                                                           juce::String::fromUTF8 ("\xc3\x97"),
+                                                           "4",
+                                                           "5",
+                                                           "6",
+                                                           juce::String::fromUTF8 ("\xe2\x88\x92"),
+                                                           "1",
+                                                           "2",
+                                                           "3",
+                                                           "+",
+                                                           "0",
+                                                           ".",
+                                                           juce::String::fromUTF8 ("\xe2\x8c\xab"),
+                                                           "=" };
 
 using Kind = CalculatorCommand::Kind;
 
 const std::array<CalculatorCommand, 20> calculatorCommands{
-    CalculatorCommand{Kind::clear, 0},     CalculatorCommand{Kind::negate, 0},
-    CalculatorCommand{Kind::percent, 0},   CalculatorCommand{Kind::divide, 0},
-    CalculatorCommand{Kind::digit, 7},     CalculatorCommand{Kind::digit, 8},
-    CalculatorCommand{Kind::digit, 9},     CalculatorCommand{Kind::multiply, 0},
-    CalculatorCommand{Kind::digit, 4},     CalculatorCommand{Kind::digit, 5},
-    CalculatorCommand{Kind::digit, 6},     CalculatorCommand{Kind::subtract, 0},
-    CalculatorCommand{Kind::digit, 1},     CalculatorCommand{Kind::digit, 2},
-    CalculatorCommand{Kind::digit, 3},     CalculatorCommand{Kind::add, 0},
-    CalculatorCommand{Kind::digit, 0},     CalculatorCommand{Kind::decimalPoint, 0},
-    CalculatorCommand{Kind::backspace, 0}, CalculatorCommand{Kind::equals, 0}};
+    CalculatorCommand{ Kind::clear, 0 },     CalculatorCommand{ Kind::negate, 0 },
+    CalculatorCommand{ Kind::percent, 0 },   CalculatorCommand{ Kind::divide, 0 },
+    CalculatorCommand{ Kind::digit, 7 },     CalculatorCommand{ Kind::digit, 8 },
+    CalculatorCommand{ Kind::digit, 9 },     CalculatorCommand{ Kind::multiply, 0 },
+    CalculatorCommand{ Kind::digit, 4 },     CalculatorCommand{ Kind::digit, 5 },
+    CalculatorCommand{ Kind::digit, 6 },     CalculatorCommand{ Kind::subtract, 0 },
+    CalculatorCommand{ Kind::digit, 1 },     CalculatorCommand{ Kind::digit, 2 },
+    CalculatorCommand{ Kind::digit, 3 },     CalculatorCommand{ Kind::add, 0 },
+    CalculatorCommand{ Kind::digit, 0 },     CalculatorCommand{ Kind::decimalPoint, 0 },
+    CalculatorCommand{ Kind::backspace, 0 }, CalculatorCommand{ Kind::equals, 0 }
+};
 
 /** The twelve border colours of the palette face, in swatch order. */
 const std::array<juce::Colour, 12> palette{
     juce::Colour (0xE6FFFFFFu), juce::Colour (0xE6808080u), juce::Colour (0xE6141414u), juce::Colour (0xE6FF4FA3u),
     juce::Colour (0xE6FF4040u), juce::Colour (0xE6FF8C29u), juce::Colour (0xE6A8D93Fu), juce::Colour (0xE63ECF66u),
-    juce::Colour (0xE6FFD12Eu), juce::Colour (0xE659C7FFu), juce::Colour (0xE62E78FFu), juce::Colour (0xE6975BDCu)};
+    juce::Colour (0xE6FFD12Eu), juce::Colour (0xE659C7FFu), juce::Colour (0xE62E78FFu), juce::Colour (0xE6975BDCu)
+};
 
 /** Colours of one theme, derived from the dark-theme flag and the base colour. */
 struct Theme
@@ -82,8 +84,8 @@ struct Theme
     juce::Colour base;
 };
 
-const juce::Colour operatorKeyFill{0xFFFF9F2Fu};
-const juce::Colour closeButtonOnColour{0xFFE14A55u};
+const juce::Colour operatorKeyFill{ 0xFFFF9F2Fu };
+const juce::Colour closeButtonOnColour{ 0xFFE14A55u };
 
 void styleLabel (juce::Label& label, float fontSize, juce::Justification justification)
 {
@@ -127,21 +129,21 @@ VELMORContent::VELMORContent()
     : preferences (preferencesStore.load())
 {
     pinButton.setClickingTogglesState (true);
-    for (auto* toggle : {&borderToggle, &labelToggle, &animationToggle, &darkThemeToggle})
+    for (auto* toggle : { &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle })
         toggle->setClickingTogglesState (true);
 
     setOpaque (false);
     setWantsKeyboardFocus (true);
 
-    for (auto* child : std::initializer_list<juce::Component*>{&titleLabel, &closeButton, &pinButton, &settingsButton,
-                                                               &displayLabel, &hintLabel})
+    for (auto* child : std::initializer_list<juce::Component*>{ &titleLabel, &closeButton, &pinButton, &settingsButton,
+                                                                &displayLabel, &hintLabel })
         addAndMakeVisible (child);
     for (auto& key : keypadButtons)
         addAndMakeVisible (key);
     for (auto* child : std::initializer_list<juce::Component*>{
              &previousDisplayToggle, &settingsTitleLabel, &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider,
              &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle, &borderColorButton, &resetBaselineButton,
-             &timingLabel, &paletteTitleLabel, &backButton})
+             &timingLabel, &paletteTitleLabel, &backButton })
         addAndMakeVisible (child);
     for (auto& swatch : paletteButtons)
         addAndMakeVisible (swatch);
@@ -214,7 +216,7 @@ VELMORContent::VELMORContent()
 
     resetBaselineButton.onClick = [this]
     {
-        if (syncingControls || !actions.settingsChanged)
+        if (syncingControls || ! actions.settingsChanged)
             return;
 
         Settings baseline;
@@ -239,7 +241,7 @@ VELMORContent::VELMORContent()
         paletteButtons[j].setColour (juce::TextButton::buttonColourId, palette[j]);
         paletteButtons[j].onClick = [this, j]
         {
-            if (!actions.settingsChanged)
+            if (! actions.settingsChanged)
                 return;
 
             auto settings = currentSettings;
@@ -269,7 +271,7 @@ VELMORContent::VELMORContent()
     };
     pinButton.onClick = [this]
     {
-        if (!syncingControls && actions.pinChanged)
+        if (! syncingControls && actions.pinChanged)
             actions.pinChanged (pinButton.getToggleState());
     };
 
@@ -310,7 +312,8 @@ void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
 
     const bool showsHeader =
         mode == ContentMode::application || mode == ContentMode::settings || mode == ContentMode::palette;
-    for (auto* child : std::initializer_list<juce::Component*>{&titleLabel, &closeButton, &pinButton, &settingsButton})
+    for (auto* child :
+         std::initializer_list<juce::Component*>{ &titleLabel, &closeButton, &pinButton, &settingsButton })
         child->setVisible (showsHeader);
 
     settingsButton.setToggleState (mode == ContentMode::settings || mode == ContentMode::palette,
@@ -322,7 +325,7 @@ void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
     titleLabel.setText (title, juce::dontSendNotification);
 
     const bool calculatorFace = mode == ContentMode::application;
-    for (auto* child : std::initializer_list<juce::Component*>{&displayLabel, &hintLabel, &previousDisplayToggle})
+    for (auto* child : std::initializer_list<juce::Component*>{ &displayLabel, &hintLabel, &previousDisplayToggle })
         child->setVisible (calculatorFace);
     for (auto& key : keypadButtons)
         key.setVisible (calculatorFace);
@@ -330,7 +333,7 @@ void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
     const bool settingsFace = mode == ContentMode::settings;
     for (auto* child : std::initializer_list<juce::Component*>{
              &settingsTitleLabel, &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider, &borderToggle,
-             &labelToggle, &animationToggle, &darkThemeToggle, &borderColorButton, &resetBaselineButton, &timingLabel})
+             &labelToggle, &animationToggle, &darkThemeToggle, &borderColorButton, &resetBaselineButton, &timingLabel })
         child->setVisible (settingsFace);
 
     const bool paletteFace = mode == ContentMode::palette;
@@ -346,11 +349,12 @@ void VELMORContent::applyThemeColours()
 {
     const Theme theme (currentSettings);
 
-    for (auto* label : {&titleLabel, &displayLabel, &hintLabel, &settingsTitleLabel, &timingLabel, &paletteTitleLabel})
+    for (auto* label :
+         { &titleLabel, &displayLabel, &hintLabel, &settingsTitleLabel, &timingLabel, &paletteTitleLabel })
         label->setColour (juce::Label::textColourId, theme.text());
     displayLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
 
-    for (auto* slider : {&ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider})
+    for (auto* slider : { &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider })
     {
         slider->setColour (juce::Slider::textBoxTextColourId, theme.text());
         slider->setColour (juce::Slider::textBoxBackgroundColourId, theme.textBoxBackground());
@@ -360,7 +364,7 @@ void VELMORContent::applyThemeColours()
         slider->setColour (juce::Slider::backgroundColourId, theme.sliderBackground());
     }
 
-    for (auto* toggle : {&previousDisplayToggle, &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle})
+    for (auto* toggle : { &previousDisplayToggle, &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle })
     {
         toggle->setColour (juce::ToggleButton::textColourId, theme.text());
         toggle->setColour (juce::ToggleButton::tickColourId, theme.opaqueBase());
@@ -380,8 +384,8 @@ void VELMORContent::applyThemeColours()
         key.setColour (juce::TextButton::textColourOnId, text);
     }
 
-    for (auto* button : std::initializer_list<juce::Button*>{&borderColorButton, &resetBaselineButton, &backButton,
-                                                             &closeButton, &pinButton, &settingsButton})
+    for (auto* button : std::initializer_list<juce::Button*>{ &borderColorButton, &resetBaselineButton, &backButton,
+                                                              &closeButton, &pinButton, &settingsButton })
     {
         button->setColour (juce::TextButton::buttonColourId, theme.panelFill());
         button->setColour (juce::TextButton::buttonOnColourId, theme.opaqueBase());
@@ -425,7 +429,7 @@ void VELMORContent::resized()
     settingsTitleLabel.setBounds (36, 60, w - 72, 42);
     const int sliderSpan = juce::jmin (w, 600);
     int sliderRow = 0;
-    for (auto* slider : {&ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider})
+    for (auto* slider : { &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider })
         slider->setBounds (w - sliderSpan + 248, 130 + 64 * sliderRow++, sliderSpan - 300, 34);
 
     borderToggle.setBounds (110, 334, 92, 28);
@@ -461,7 +465,7 @@ void VELMORContent::paint (juce::Graphics& g)
         if (transitionImage.isValid() && transitionImageAlpha > 0.001f)
         {
             g.setOpacity (transitionImageAlpha);
-            g.drawImage (transitionImage, {0.0f, 0.0f, w, h}, juce::RectanglePlacement::stretchToFit);
+            g.drawImage (transitionImage, { 0.0f, 0.0f, w, h }, juce::RectanglePlacement::stretchToFit);
             g.setOpacity (1.0f);
         }
 
@@ -493,7 +497,7 @@ void VELMORContent::paint (juce::Graphics& g)
         return;
     }
 
-    const juce::Rectangle<float> panel{1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f)};
+    const juce::Rectangle<float> panel{ 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) };
     g.fillAll (theme.panelFill());
     g.setColour (theme.panelFill());
     g.fillRoundedRectangle (panel, 10.0f);
@@ -522,7 +526,7 @@ void VELMORContent::paint (juce::Graphics& g)
                                juce::Justification::centredRight, true);
         };
 
-        for (const auto* slider : {&ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider})
+        for (const auto* slider : { &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider })
             paintSliderName (g, currentSettings.darkTheme, *slider);
     }
 }
@@ -543,7 +547,7 @@ juce::Rectangle<int> VELMORContent::ghostLabelHitBounds() const
     if (boxHeight < 2)
         boxHeight = 1;
 
-    return {w / 2 - boxWidth / 2, h / 2 - boxHeight / 2, boxWidth, boxHeight};
+    return { w / 2 - boxWidth / 2, h / 2 - boxHeight / 2, boxWidth, boxHeight };
 }
 
 bool VELMORContent::isInsideActiveHitArea (juce::Point<int> p) const
@@ -558,13 +562,13 @@ bool VELMORContent::isInsideActiveHitArea (juce::Point<int> p) const
 bool VELMORContent::pointerIsInsideActiveHitArea() const
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    const juce::Point<int> screen{juce::roundToInt (mouse.x), juce::roundToInt (mouse.y)};
+    const juce::Point<int> screen{ juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
     return isInsideActiveHitArea (screen - getScreenPosition());
 }
 
 bool VELMORContent::hitTest (int x, int y)
 {
-    return isInsideActiveHitArea ({x, y});
+    return isInsideActiveHitArea ({ x, y });
 }
 
 //==============================================================================
@@ -582,7 +586,7 @@ void VELMORContent::mouseMove (const juce::MouseEvent& e)
 
 void VELMORContent::mouseExit (const juce::MouseEvent&)
 {
-    if (!pointerIsInsideActiveHitArea() && actions.pointerLeft)
+    if (! pointerIsInsideActiveHitArea() && actions.pointerLeft)
         actions.pointerLeft();
 }
 
@@ -604,7 +608,7 @@ void VELMORContent::mouseDown (const juce::MouseEvent& e)
         y >= 6 && y < 36 &&
         ((x >= w - 130 && x < w - 96) || (x >= w - 88 && x < w - 54) || (x >= w - 46 && x < w - 12));
 
-    if (mode == ContentMode::transition || mode == ContentMode::ghost || !inHeaderStrip || onHeaderButton)
+    if (mode == ContentMode::transition || mode == ContentMode::ghost || ! inHeaderStrip || onHeaderButton)
     {
         dragging = false;
         return;
@@ -622,7 +626,7 @@ void VELMORContent::mouseDrag (const juce::MouseEvent& e)
 
 void VELMORContent::mouseUp (const juce::MouseEvent&)
 {
-    if (!dragging)
+    if (! dragging)
         return;
 
     dragging = false;
@@ -669,7 +673,7 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
 
     const auto run = [this] (Kind kind, int value = 0)
     {
-        dispatchCalculatorCommand ({kind, value});
+        dispatchCalculatorCommand ({ kind, value });
         return true;
     };
 
@@ -741,7 +745,7 @@ void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
 
     const auto beginEntryIfNeeded = [&e]
     {
-        if (!e.startNewEntry)
+        if (! e.startNewEntry)
             return;
 
         if (e.justEvaluated && e.pending == CalculatorEngine::Operation::none)
@@ -770,7 +774,7 @@ void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
             ignored = true;
     }
 
-    if (!ignored)
+    if (! ignored)
     {
         switch (kind)
         {
@@ -800,7 +804,7 @@ void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
 
             case Kind::decimalPoint:
                 beginEntryIfNeeded();
-                if (!e.display.containsChar ('.'))
+                if (! e.display.containsChar ('.'))
                     e.display << ".";
                 e.justEvaluated = false;
                 break;
@@ -825,7 +829,7 @@ void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
                     v *= e.accumulator;
                 v /= 100.0;
 
-                if (!std::isfinite (v))
+                if (! std::isfinite (v))
                 {
                     e.enterErrorState();
                 }
@@ -870,7 +874,7 @@ void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
                 }
 
                 double result = 0.0;
-                if (!e.apply (lhs, operation, rhs, result))
+                if (! e.apply (lhs, operation, rhs, result))
                     break;
 
                 e.lastOperation = operation;
@@ -920,7 +924,7 @@ void VELMORContent::refreshCalculatorDisplay()
 void VELMORContent::persistPreferences()
 {
     preferences.previousDisplay = previousDisplayToggle.getToggleState();
-    if (!calculator.error)
+    if (! calculator.error)
         preferences.lastDisplay = calculator.display;
     preferencesStore.save (preferences);
 }
@@ -930,7 +934,7 @@ void VELMORContent::restorePreviousDisplay()
     const auto text = preferences.lastDisplay.trim();
     const auto value = CalculatorEngine::valueOf (text);
 
-    calculator.display = text.isEmpty() || !std::isfinite (value)
+    calculator.display = text.isEmpty() || ! std::isfinite (value)
                              ? juce::String ("0")
                              : CalculatorEngine::formatNumber (withoutNegativeZero (value));
     calculator.error = false;
@@ -944,7 +948,7 @@ void VELMORContent::restorePreviousDisplay()
 //==============================================================================
 void VELMORContent::sendSettingsFromControls()
 {
-    if (syncingControls || !actions.settingsChanged)
+    if (syncingControls || ! actions.settingsChanged)
         return;
 
     Settings settings;
@@ -952,7 +956,7 @@ void VELMORContent::sendSettingsFromControls()
     settings.borderWidth = juce::jlimit (1.0, 5.0, borderWidthSlider.getValue());
     settings.labelFontSize = juce::jlimit (8.0, 28.0, labelFontSizeSlider.getValue());
     settings.labelEnabled = labelToggle.getToggleState();
-    settings.borderEnabled = borderToggle.getToggleState() || !settings.labelEnabled;
+    settings.borderEnabled = borderToggle.getToggleState() || ! settings.labelEnabled;
     settings.animationEnabled = animationToggle.getToggleState();
     settings.darkTheme = darkThemeToggle.getToggleState();
     settings.pinned = currentSettings.pinned;
@@ -962,7 +966,7 @@ void VELMORContent::sendSettingsFromControls()
 
 void VELMORContent::sendSettingsWithBorderAndLabel (bool borderEnabled, bool labelEnabled)
 {
-    if (syncingControls || !actions.settingsChanged)
+    if (syncingControls || ! actions.settingsChanged)
         return;
 
     auto settings = currentSettings;

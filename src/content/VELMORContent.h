@@ -89,7 +89,7 @@ public:
     Actions actions;
     ContentMode mode = ContentMode::application;
     Settings currentSettings;
-    juce::String ghostLabelText{"Calculator"};
+    juce::String ghostLabelText{ "Calculator" };
     juce::Image transitionImage;
     float transitionImageAlpha = 0.0f;
     float transitionFrameAlpha = 1.0f;
@@ -110,9 +110,9 @@ private:
     bool dragging = false;
 
     juce::Label titleLabel;
-    HeaderIconButton closeButton{"Close", 3};
-    HeaderIconButton pinButton{"Pin", 0};
-    HeaderIconButton settingsButton{"Settings", 2};
+    HeaderIconButton closeButton{ "Close", 3 };
+    HeaderIconButton pinButton{ "Pin", 0 };
+    HeaderIconButton settingsButton{ "Settings", 2 };
 
     CalculatorEngine calculator;
     CalculatorPreferencesStore preferencesStore;
@@ -120,22 +120,22 @@ private:
     juce::Label displayLabel;
     juce::Label hintLabel;
     std::array<juce::TextButton, 20> keypadButtons;
-    juce::ToggleButton previousDisplayToggle{"Previous Display"};
+    juce::ToggleButton previousDisplayToggle{ "Previous Display" };
 
     juce::Label settingsTitleLabel;
-    juce::Slider ghostScaleSlider{"Ghost Scale"};
-    juce::Slider borderWidthSlider{"Border Width"};
-    juce::Slider labelFontSizeSlider{"Label Font Size"};
-    juce::ToggleButton borderToggle{"Border"};
-    juce::ToggleButton labelToggle{"Label"};
-    juce::ToggleButton animationToggle{"Animation"};
-    juce::ToggleButton darkThemeToggle{"Dark theme"};
-    juce::TextButton borderColorButton{"Border Color"};
-    juce::TextButton resetBaselineButton{"Reset Baseline"};
+    juce::Slider ghostScaleSlider{ "Ghost Scale" };
+    juce::Slider borderWidthSlider{ "Border Width" };
+    juce::Slider labelFontSizeSlider{ "Label Font Size" };
+    juce::ToggleButton borderToggle{ "Border" };
+    juce::ToggleButton labelToggle{ "Label" };
+    juce::ToggleButton animationToggle{ "Animation" };
+    juce::ToggleButton darkThemeToggle{ "Dark theme" };
+    juce::TextButton borderColorButton{ "Border Color" };
+    juce::TextButton resetBaselineButton{ "Reset Baseline" };
     juce::Label timingLabel;
 
     juce::Label paletteTitleLabel;
-    juce::TextButton backButton{"Back"};
+    juce::TextButton backButton{ "Back" };
     std::array<juce::TextButton, 12> paletteButtons;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VELMORContent)

@@ -29,7 +29,7 @@ juce::Rectangle<int> fitInto (juce::Rectangle<int> r, juce::Rectangle<int> area)
     else if (y > area.getBottom() - height)
         y = area.getBottom() - height;
 
-    return {x, y, width, height};
+    return { x, y, width, height };
 }
 
 bool isBlocked (juce::Rectangle<int> candidate, const std::vector<juce::Rectangle<int>>& occupied, int gap)
@@ -47,7 +47,7 @@ bool isBlocked (juce::Rectangle<int> candidate, const std::vector<juce::Rectangl
 
 juce::Point<int> centreOf (juce::Rectangle<int> r)
 {
-    return {r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2};
+    return { r.getX() + r.getWidth() / 2, r.getY() + r.getHeight() / 2 };
 }
 
 double squaredDistance (juce::Point<int> a, juce::Point<int> b)
@@ -103,14 +103,14 @@ std::vector<juce::Rectangle<int>> buildCandidates (juce::Rectangle<int> fitted,
         const auto above = o.getY() - h - gap;
         const auto below = o.getY() + o.getHeight() + gap;
 
-        candidates.push_back ({left, fitted.getY(), w, h});
-        candidates.push_back ({right, fitted.getY(), w, h});
-        candidates.push_back ({fitted.getX(), above, w, h});
-        candidates.push_back ({fitted.getX(), below, w, h});
-        candidates.push_back ({left, above, w, h});
-        candidates.push_back ({left, below, w, h});
-        candidates.push_back ({right, above, w, h});
-        candidates.push_back ({right, below, w, h});
+        candidates.push_back ({ left, fitted.getY(), w, h });
+        candidates.push_back ({ right, fitted.getY(), w, h });
+        candidates.push_back ({ fitted.getX(), above, w, h });
+        candidates.push_back ({ fitted.getX(), below, w, h });
+        candidates.push_back ({ left, above, w, h });
+        candidates.push_back ({ left, below, w, h });
+        candidates.push_back ({ right, above, w, h });
+        candidates.push_back ({ right, below, w, h });
     }
 
     const auto lastX = area.getRight() - w;
@@ -119,7 +119,7 @@ std::vector<juce::Rectangle<int>> buildCandidates (juce::Rectangle<int> fitted,
     if (lastX >= area.getX() && lastY >= area.getY())
         for (auto y = area.getY(); y <= lastY; y += CollisionResolver::gridStep)
             for (auto x = area.getX(); x <= lastX; x += CollisionResolver::gridStep)
-                candidates.push_back ({x, y, w, h});
+                candidates.push_back ({ x, y, w, h });
 
     return candidates;
 }
@@ -132,11 +132,11 @@ Resolution CollisionResolver::nearestAvailable (juce::Rectangle<int> preferred,
 {
     const auto fitted = fitInto (preferred, area);
 
-    if (occupied.empty() || !isBlocked (fitted, occupied, gap))
+    if (occupied.empty() || ! isBlocked (fitted, occupied, gap))
     {
         const auto moved = fitted.getPosition() != preferred.getPosition() || preferred.getWidth() > area.getWidth() ||
                            preferred.getHeight() > area.getHeight();
-        return {fitted, moved, false};
+        return { fitted, moved, false };
     }
 
     const auto candidates = buildCandidates (fitted, occupied, area, gap);
@@ -155,7 +155,7 @@ Resolution CollisionResolver::nearestAvailable (juce::Rectangle<int> preferred,
 
         const auto distance = squaredDistance (centreOf (c), target);
 
-        if (!foundFree || distance < bestDistance)
+        if (! foundFree || distance < bestDistance)
         {
             foundFree = true;
             best = c;
@@ -164,7 +164,7 @@ Resolution CollisionResolver::nearestAvailable (juce::Rectangle<int> preferred,
     }
 
     if (foundFree)
-        return {best, best != preferred, false};
+        return { best, best != preferred, false };
 
     best = fitted;
     auto bestScore = std::numeric_limits<std::int32_t>::max();
@@ -184,7 +184,7 @@ Resolution CollisionResolver::nearestAvailable (juce::Rectangle<int> preferred,
         }
     }
 
-    return {best, best != preferred, true};
+    return { best, best != preferred, true };
 }
 
 } // namespace VELMOR

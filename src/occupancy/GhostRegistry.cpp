@@ -58,7 +58,7 @@ int topGhostAt (const std::vector<OccupancyEntry>& rows, juce::Point<int> point)
     {
         const auto& row = rows[i];
 
-        if (row.kind != OccupancyKind::ghost || !row.bounds.contains (point))
+        if (row.kind != OccupancyKind::ghost || ! row.bounds.contains (point))
             continue;
 
         if (best < 0)
@@ -122,7 +122,7 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
 {
     std::vector<OccupancyEntry> rows;
 
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return rows;
 
     const auto parsed = juce::JSON::parse (file);
@@ -140,10 +140,10 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
 
         OccupancyEntry row;
         row.owner = object->getProperty ("owner").toString();
-        row.bounds = {JsonCoordinate::fromVar (object->getProperty ("x")),
-                      JsonCoordinate::fromVar (object->getProperty ("y")),
-                      JsonCoordinate::fromVar (object->getProperty ("width")),
-                      JsonCoordinate::fromVar (object->getProperty ("height"))};
+        row.bounds = { JsonCoordinate::fromVar (object->getProperty ("x")),
+                       JsonCoordinate::fromVar (object->getProperty ("y")),
+                       JsonCoordinate::fromVar (object->getProperty ("width")),
+                       JsonCoordinate::fromVar (object->getProperty ("height")) };
         row.updatedAt = static_cast<double> (object->getProperty ("updatedAt"));
         row.order = static_cast<double> (object->getProperty ("order"));
         row.pid = static_cast<juce::int64> (object->getProperty ("pid"));
@@ -158,7 +158,7 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
 
 bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const
 {
-    if (!file.getParentDirectory().createDirectory().wasOk())
+    if (! file.getParentDirectory().createDirectory().wasOk())
         return false;
 
     juce::Array<juce::var> elements;
@@ -169,7 +169,7 @@ bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<Occu
 
     const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString());
 
-    if (!temporary.replaceWithText (juce::JSON::toString (juce::var (elements), true), false, false, "\r\n"))
+    if (! temporary.replaceWithText (juce::JSON::toString (juce::var (elements), true), false, false, "\r\n"))
         return false;
 
     // One rename puts the new file in place of the old: there is no moment
@@ -182,7 +182,7 @@ void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows,
 {
     rows.erase (std::remove_if (rows.begin(), rows.end(),
                                 [now] (const OccupancyEntry& row)
-                                { return isStale (row, now) && !processExists (row.pid); }),
+                                { return isStale (row, now) && ! processExists (row.pid); }),
                 rows.end());
 }
 
@@ -202,7 +202,7 @@ void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLoc
 {
     const UserInterProcessLock::ScopedLockType scoped (lock);
 
-    if (!scoped.isLocked())
+    if (! scoped.isLocked())
         return;
 
     auto rows = readEntries (file);
@@ -219,7 +219,7 @@ void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLoc
 
 OccupancyEntry GhostRegistry::makeOwnEntry (juce::Rectangle<int> bounds, double now, OccupancyKind kind) const
 {
-    return {ownerId, bounds, now, now, kind, ownProcessId()};
+    return { ownerId, bounds, now, now, kind, ownProcessId() };
 }
 
 void GhostRegistry::eraseOwnEntries (std::vector<OccupancyEntry>& rows) const
@@ -233,7 +233,7 @@ void GhostRegistry::replaceOwnGhostEntry (juce::Rectangle<int> bounds, Occupancy
 {
     const UserInterProcessLock::ScopedLockType scoped (ghostLock);
 
-    if (!scoped.isLocked())
+    if (! scoped.isLocked())
         return;
 
     auto rows = readEntries (ghostFile);
@@ -250,7 +250,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
 {
     const UserInterProcessLock::ScopedLockType scoped (visibleLock);
 
-    if (!scoped.isLocked())
+    if (! scoped.isLocked())
         return false;
 
     auto rows = readEntries (visibleFile);
@@ -270,7 +270,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
     eraseOwnEntries (rows);
     rows.push_back (makeOwnEntry (bounds, now, pinned ? OccupancyKind::pinned : OccupancyKind::visible));
 
-    if (!writeEntries (visibleFile, rows))
+    if (! writeEntries (visibleFile, rows))
         return false;
 
     lastVisibleWrite = now;
@@ -285,7 +285,7 @@ void GhostRegistry::claimVisible (juce::Rectangle<int> bounds, bool pinned)
 
 bool GhostRegistry::claimVisibleFromHover (juce::Rectangle<int> bounds)
 {
-    if (!writeVisibleClaim (bounds, false, true))
+    if (! writeVisibleClaim (bounds, false, true))
         return false;
 
     replaceOwnGhostEntry (bounds, OccupancyKind::visible);
@@ -304,7 +304,7 @@ void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
 
     const UserInterProcessLock::ScopedLockType scoped (ghostLock);
 
-    if (!scoped.isLocked())
+    if (! scoped.isLocked())
         return;
 
     auto rows = readEntries (ghostFile);
@@ -324,7 +324,7 @@ void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
         hasOwnRow = true;
     }
 
-    if (!hasOwnRow)
+    if (! hasOwnRow)
         rows.push_back (makeOwnEntry (bounds, now, kind));
 
     writeEntries (ghostFile, rows);
@@ -336,13 +336,13 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
     {
         const UserInterProcessLock::ScopedLockType scoped (visibleLock);
 
-        if (!scoped.isLocked())
+        if (! scoped.isLocked())
             return false;
 
         auto rows = readEntries (visibleFile);
         removeDeadVisibleEntries (rows, currentTime());
 
-        if (!writeEntries (visibleFile, rows))
+        if (! writeEntries (visibleFile, rows))
             return false;
 
         const auto otherIsVisible = std::any_of (
@@ -355,7 +355,7 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
 
     const UserInterProcessLock::ScopedLockType scoped (ghostLock);
 
-    if (!scoped.isLocked())
+    if (! scoped.isLocked())
         return false;
 
     auto rows = readEntries (ghostFile);
@@ -376,7 +376,7 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
     if (hasOwnRow)
         lastGhostWrite = now;
 
-    if (!writeEntries (ghostFile, rows))
+    if (! writeEntries (ghostFile, rows))
         return false;
 
     const auto top = topGhostAt (rows, screenPoint);
@@ -387,8 +387,8 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
 {
     const UserInterProcessLock::ScopedLockType scoped (ghostLock);
 
-    if (!scoped.isLocked())
-        return {ghost, false, false};
+    if (! scoped.isLocked())
+        return { ghost, false, false };
 
     auto rows = readEntries (ghostFile);
     const auto now = currentTime();
@@ -417,7 +417,7 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
         hasOwnRow = true;
     }
 
-    if (!hasOwnRow)
+    if (! hasOwnRow)
         rows.push_back (makeOwnEntry (result.bounds, now, OccupancyKind::ghost));
 
     writeEntries (ghostFile, rows);

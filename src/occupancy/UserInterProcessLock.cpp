@@ -18,7 +18,7 @@ bool createPrivateFolder (const juce::File& folder)
     if (folder.isDirectory())
         return true;
 
-    if (!folder.getParentDirectory().createDirectory().wasOk())
+    if (! folder.getParentDirectory().createDirectory().wasOk())
         return false;
 
     if (::mkdir (folder.getFullPathName().toRawUTF8(), S_IRWXU) == 0)
@@ -60,7 +60,7 @@ bool UserInterProcessLock::enter (int timeOutMillisecs)
         return true;
     }
 
-    if (!openAndLock (timeOutMillisecs))
+    if (! openAndLock (timeOutMillisecs))
         return false;
 
     count = 1;
@@ -80,7 +80,7 @@ void UserInterProcessLock::exit()
 
 bool UserInterProcessLock::openAndLock (int timeOutMillisecs)
 {
-    if (!createPrivateFolder (lockFile.getParentDirectory()))
+    if (! createPrivateFolder (lockFile.getParentDirectory()))
         return false;
 
     // A descriptor of our own per object: flock() claims belong to the open

@@ -11,7 +11,7 @@ namespace VELMOR
 struct CalculatorPreferences
 {
     bool previousDisplay = true;
-    juce::String lastDisplay { "0" };
+    juce::String lastDisplay{ "0" };
 };
 
 } // namespace VELMOR

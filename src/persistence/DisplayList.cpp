@@ -28,7 +28,7 @@ DisplayList DisplayList::fromDesktop()
     std::vector<Display> result;
 
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        result.push_back ({display.totalArea, display.userArea, display.scale});
+        result.push_back ({ display.totalArea, display.userArea, display.scale });
 
     return DisplayList (std::move (result));
 }

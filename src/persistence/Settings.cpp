@@ -35,7 +35,7 @@ Settings normalised (Settings settings)
     settings.colorSaturation = 1.0;
     settings.colorBrightness = 1.0;
 
-    if (!settings.borderEnabled && !settings.labelEnabled)
+    if (! settings.borderEnabled && ! settings.labelEnabled)
         settings.borderEnabled = true;
 
     return settings;

@@ -20,10 +20,10 @@ struct Settings
     bool animationEnabled = true;
     bool pinned = false;
     bool darkTheme = true;
-    juce::Colour baseColour{0xE659C7FFu};
+    juce::Colour baseColour{ 0xE659C7FFu };
 
     bool operator== (const Settings&) const;
-    bool operator!= (const Settings& other) const { return !operator== (other); }
+    bool operator!= (const Settings& other) const { return ! operator== (other); }
 };
 
 /** Returns a copy with every field inside its range: ghost scale 0.1 to 0.8,

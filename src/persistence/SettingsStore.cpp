@@ -75,15 +75,13 @@ SettingsStore::SettingsStore (const juce::String& applicationIdentifier)
                 .getChildFile ("VELMOR")
                 .getChildFile ("Core")
                 .getChildFile (applicationIdentifier.retainCharacters (
-                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.")
-                               + ".json"))
+                                   "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.") +
+                               ".json"))
 {
 }
 
-juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& placement,
-                                                       juce::Rectangle<int> fallback,
-                                                       int margin,
-                                                       const DisplayList& displays)
+juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& placement, juce::Rectangle<int> fallback,
+                                                       int margin, const DisplayList& displays)
 {
     const auto candidate = placement.valid ? placement.bounds : fallback;
     const auto* display = displays.displayFor (candidate);
@@ -100,8 +98,7 @@ juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& pla
     return { x, y, width, height };
 }
 
-juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& placement,
-                                                       juce::Rectangle<int> fallback,
+juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& placement, juce::Rectangle<int> fallback,
                                                        int margin)
 {
     return recoverToDisplays (placement, fallback, margin, DisplayList::fromDesktop());

@@ -42,14 +42,11 @@ public:
         at least `margin` pixels above the user area's bottom. With no display
         at all the fallback comes back unchanged.
     */
-    static juce::Rectangle<int> recoverToDisplays (const SavedPlacement& placement,
-                                                   juce::Rectangle<int> fallback,
-                                                   int margin,
-                                                   const DisplayList& displays);
+    static juce::Rectangle<int> recoverToDisplays (const SavedPlacement& placement, juce::Rectangle<int> fallback,
+                                                   int margin, const DisplayList& displays);
 
     /** The same, with the desktop's current displays. */
-    static juce::Rectangle<int> recoverToDisplays (const SavedPlacement& placement,
-                                                   juce::Rectangle<int> fallback,
+    static juce::Rectangle<int> recoverToDisplays (const SavedPlacement& placement, juce::Rectangle<int> fallback,
                                                    int margin);
 
 private:

@@ -22,37 +22,37 @@ std::vector<CalculatorCommand> commandsFor (const juce::String& keys)
         switch (c)
         {
             case '.':
-                commands.push_back ({Kind::decimalPoint, 0});
+                commands.push_back ({ Kind::decimalPoint, 0 });
                 break;
             case '+':
-                commands.push_back ({Kind::add, 0});
+                commands.push_back ({ Kind::add, 0 });
                 break;
             case '-':
-                commands.push_back ({Kind::subtract, 0});
+                commands.push_back ({ Kind::subtract, 0 });
                 break;
             case '*':
-                commands.push_back ({Kind::multiply, 0});
+                commands.push_back ({ Kind::multiply, 0 });
                 break;
             case '/':
-                commands.push_back ({Kind::divide, 0});
+                commands.push_back ({ Kind::divide, 0 });
                 break;
             case '%':
-                commands.push_back ({Kind::percent, 0});
+                commands.push_back ({ Kind::percent, 0 });
                 break;
             case 'n':
-                commands.push_back ({Kind::negate, 0});
+                commands.push_back ({ Kind::negate, 0 });
                 break;
             case '=':
-                commands.push_back ({Kind::equals, 0});
+                commands.push_back ({ Kind::equals, 0 });
                 break;
             case 'C':
-                commands.push_back ({Kind::clear, 0});
+                commands.push_back ({ Kind::clear, 0 });
                 break;
             case '<':
-                commands.push_back ({Kind::backspace, 0});
+                commands.push_back ({ Kind::backspace, 0 });
                 break;
             default:
-                commands.push_back ({Kind::digit, (int) (c - '0')});
+                commands.push_back ({ Kind::digit, (int) (c - '0') });
                 break;
         }
     }
@@ -87,7 +87,7 @@ protected:
         return inspect().displayLabel().getText();
     }
 
-    VELMORContentInspector inspect() { return {*content}; }
+    VELMORContentInspector inspect() { return { *content }; }
 
     CalculatorPreferences savedPreferences() const { return CalculatorPreferencesStore().load(); }
 
@@ -115,32 +115,32 @@ TEST_F (KeypadFixture, KeySequencesShowTheExpectedDisplays)
     };
 
     const Case cases[]{
-        {"00", "0 0"},
-        {"n5", "0 5"},
-        {"2+3===", "2 2 3 5 8 11"},
-        {"2+3=4=", "2 2 3 5 4 4"},
-        {"5+==", "5 5 10 15"},
-        {"2+3=+1=", "2 2 3 5 5 1 6"},
-        {"2+*3=", "2 2 2 3 6"},
-        {"2+3*4=", "2 2 3 5 4 20"},
-        {"5/0=+7", "5 5 0 Error Error 7"},
-        {"5/0=-=%n<.", "5 5 0 Error Error Error Error Error Error 0."},
-        {"50*10%=", "5 50 50 1 10 0.1 5"},
-        {"200+10%=", "2 20 200 200 1 10 20 220"},
-        {"5+<", "5 5 5"},
-        {"2+3=<", "2 2 3 5 5"},
-        {"5=<", "5 5 0"},
-        {"5n<", "5 -5 0"},
-        {".5<", "0. 0.5 0."},
-        {".n", "0. -0."},
-        {"0.1+0.2=", "0 0. 0.1 0.1 0 0. 0.2 0.3"},
-        {"12C", "1 12 0"},
-        {"9.5%", "9 9. 9.5 0.095"},
+        { "00", "0 0" },
+        { "n5", "0 5" },
+        { "2+3===", "2 2 3 5 8 11" },
+        { "2+3=4=", "2 2 3 5 4 4" },
+        { "5+==", "5 5 10 15" },
+        { "2+3=+1=", "2 2 3 5 5 1 6" },
+        { "2+*3=", "2 2 2 3 6" },
+        { "2+3*4=", "2 2 3 5 4 20" },
+        { "5/0=+7", "5 5 0 Error Error 7" },
+        { "5/0=-=%n<.", "5 5 0 Error Error Error Error Error Error 0." },
+        { "50*10%=", "5 50 50 1 10 0.1 5" },
+        { "200+10%=", "2 20 200 200 1 10 20 220" },
+        { "5+<", "5 5 5" },
+        { "2+3=<", "2 2 3 5 5" },
+        { "5=<", "5 5 0" },
+        { "5n<", "5 -5 0" },
+        { ".5<", "0. 0.5 0." },
+        { ".n", "0. -0." },
+        { "0.1+0.2=", "0 0. 0.1 0.1 0 0. 0.2 0.3" },
+        { "12C", "1 12 0" },
+        { "9.5%", "9 9. 9.5 0.095" },
     };
 
     for (const auto& c : cases)
     {
-        content->dispatchCalculatorCommand ({Kind::clear, 0});
+        content->dispatchCalculatorCommand ({ Kind::clear, 0 });
         EXPECT_EQ (displaysAfter (c.keys), c.displays) << c.keys;
     }
 }
@@ -148,14 +148,14 @@ TEST_F (KeypadFixture, KeySequencesShowTheExpectedDisplays)
 TEST_F (KeypadFixture, AtMostSixteenDigitsCanBeTyped)
 {
     EXPECT_EQ (displayAfter ("12345678901234567"), "1234567890123456");
-    content->dispatchCalculatorCommand ({Kind::clear, 0});
+    content->dispatchCalculatorCommand ({ Kind::clear, 0 });
     EXPECT_EQ (displayAfter ("1n.234567890123456789"), "-1.234567890123456") << "'.' and '-' do not count";
 }
 
 TEST_F (KeypadFixture, DigitValuesOutsideZeroToNineAreLimited)
 {
-    content->dispatchCalculatorCommand ({Kind::digit, -4});
-    content->dispatchCalculatorCommand ({Kind::digit, 12});
+    content->dispatchCalculatorCommand ({ Kind::digit, -4 });
+    content->dispatchCalculatorCommand ({ Kind::digit, 12 });
     EXPECT_EQ (inspect().displayLabel().getText(), "9");
 }
 
@@ -167,10 +167,10 @@ TEST_F (KeypadFixture, DisplayFontShrinksWithLength)
         float height;
     };
 
-    for (const auto& c : {Case{"1234567890", 48.0f}, Case{"12345678901", 39.0f}, Case{"12345678901234", 39.0f},
-                          Case{"123456789012345", 31.0f}, Case{"1234567890123456n.", 31.0f}})
+    for (const auto& c : { Case{ "1234567890", 48.0f }, Case{ "12345678901", 39.0f }, Case{ "12345678901234", 39.0f },
+                           Case{ "123456789012345", 31.0f }, Case{ "1234567890123456n.", 31.0f } })
     {
-        content->dispatchCalculatorCommand ({Kind::clear, 0});
+        content->dispatchCalculatorCommand ({ Kind::clear, 0 });
         displaysAfter (c.keys);
         EXPECT_EQ (inspect().displayLabel().getFont().getHeight(), c.height) << c.keys;
         EXPECT_TRUE (inspect().displayLabel().getFont().isBold());
@@ -207,29 +207,29 @@ TEST_F (KeypadFixture, KeyboardMapsCharactersNumpadAndEditingKeys)
     };
 
     const Case cases[]{
-        {juce::KeyPress ('7', {}, '7'), "7"},
-        {juce::KeyPress (juce::KeyPress::numberPad3), "73"},
-        {juce::KeyPress (juce::KeyPress::numberPadDecimalPoint), "73."},
-        {juce::KeyPress (juce::KeyPress::backspaceKey), "73"},
-        {juce::KeyPress (juce::KeyPress::numberPadMultiply), "73"},
-        {juce::KeyPress ('2', {}, '2'), "2"},
-        {juce::KeyPress (juce::KeyPress::returnKey), "146"},
-        {juce::KeyPress ('-', {}, '-'), "146"},
-        {juce::KeyPress ('6', {}, '6'), "6"},
-        {juce::KeyPress ('=', {}, '='), "140"},
-        {juce::KeyPress ('/', {}, '/'), "140"},
-        {juce::KeyPress (juce::KeyPress::numberPad4), "4"},
-        {juce::KeyPress (juce::KeyPress::numberPadEquals), "35"},
-        {juce::KeyPress ('%', {}, '%'), "0.35"},
-        {juce::KeyPress (juce::KeyPress::deleteKey), "0.3"},
-        {juce::KeyPress (juce::KeyPress::numberPadDelete), "0."},
-        {juce::KeyPress ('*', {}, '*'), "0."},
-        {juce::KeyPress (juce::KeyPress::escapeKey), "0"},
-        {juce::KeyPress (juce::KeyPress::numberPadAdd), "0"},
-        {juce::KeyPress ('.', {}, '.'), "0."},
-        {juce::KeyPress (juce::KeyPress::numberPadSubtract), "0"},
-        {juce::KeyPress (juce::KeyPress::numberPadDivide), "0"},
-        {juce::KeyPress ('+', {}, '+'), "0"},
+        { juce::KeyPress ('7', {}, '7'), "7" },
+        { juce::KeyPress (juce::KeyPress::numberPad3), "73" },
+        { juce::KeyPress (juce::KeyPress::numberPadDecimalPoint), "73." },
+        { juce::KeyPress (juce::KeyPress::backspaceKey), "73" },
+        { juce::KeyPress (juce::KeyPress::numberPadMultiply), "73" },
+        { juce::KeyPress ('2', {}, '2'), "2" },
+        { juce::KeyPress (juce::KeyPress::returnKey), "146" },
+        { juce::KeyPress ('-', {}, '-'), "146" },
+        { juce::KeyPress ('6', {}, '6'), "6" },
+        { juce::KeyPress ('=', {}, '='), "140" },
+        { juce::KeyPress ('/', {}, '/'), "140" },
+        { juce::KeyPress (juce::KeyPress::numberPad4), "4" },
+        { juce::KeyPress (juce::KeyPress::numberPadEquals), "35" },
+        { juce::KeyPress ('%', {}, '%'), "0.35" },
+        { juce::KeyPress (juce::KeyPress::deleteKey), "0.3" },
+        { juce::KeyPress (juce::KeyPress::numberPadDelete), "0." },
+        { juce::KeyPress ('*', {}, '*'), "0." },
+        { juce::KeyPress (juce::KeyPress::escapeKey), "0" },
+        { juce::KeyPress (juce::KeyPress::numberPadAdd), "0" },
+        { juce::KeyPress ('.', {}, '.'), "0." },
+        { juce::KeyPress (juce::KeyPress::numberPadSubtract), "0" },
+        { juce::KeyPress (juce::KeyPress::numberPadDivide), "0" },
+        { juce::KeyPress ('+', {}, '+'), "0" },
     };
 
     for (const auto& c : cases)
@@ -244,8 +244,8 @@ TEST_F (KeypadFixture, KeyboardMapsCharactersNumpadAndEditingKeys)
 
 TEST_F (KeypadFixture, KeypadButtonsCarryTheirLabelsAndCommands)
 {
-    const char* labels[]{"AC",           "\xc2\xb1", "%", "\xc3\xb7", "7", "8", "9", "\xc3\x97",     "4", "5", "6",
-                         "\xe2\x88\x92", "1",        "2", "3",        "+", "0", ".", "\xe2\x8c\xab", "="};
+    const char* labels[]{ "AC",           "\xc2\xb1", "%", "\xc3\xb7", "7", "8", "9", "\xc3\x97",     "4", "5", "6",
+                          "\xe2\x88\x92", "1",        "2", "3",        "+", "0", ".", "\xe2\x8c\xab", "=" };
 
     for (size_t i = 0; i < 20; ++i)
     {
@@ -254,7 +254,7 @@ TEST_F (KeypadFixture, KeypadButtonsCarryTheirLabelsAndCommands)
     }
 
     // 9 × 8 − 7 = via clicks.
-    for (size_t i : {6u, 7u, 5u, 11u, 4u, 19u})
+    for (size_t i : { 6u, 7u, 5u, 11u, 4u, 19u })
         inspect().key (i).onClick();
     EXPECT_EQ (inspect().displayLabel().getText(), "65");
 }
@@ -278,8 +278,8 @@ TEST_F (KeypadFixture, RestoreFormatsOrRejectsTheSavedText)
         const char* shown;
     };
 
-    for (const auto& c : {Case{"  7.50 ", "7.5"}, Case{"", "0"}, Case{"Error", "0"}, Case{"-0", "0"},
-                          Case{"1e400", "0"}, Case{"12abc", "12"}})
+    for (const auto& c : { Case{ "  7.50 ", "7.5" }, Case{ "", "0" }, Case{ "Error", "0" }, Case{ "-0", "0" },
+                           Case{ "1e400", "0" }, Case{ "12abc", "12" } })
     {
         restartWith (c.saved);
         EXPECT_EQ (inspect().displayLabel().getText(), c.shown) << c.saved;

@@ -28,7 +28,7 @@ protected:
         content->actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
     }
 
-    VELMORContentInspector inspect() { return {*content}; }
+    VELMORContentInspector inspect() { return { *content }; }
 
     Settings ghostWithLabelOnly() const
     {
@@ -57,7 +57,7 @@ TEST_F (ContentFixture, LayoutFollowsTheWidthTable)
         int width, x, sliderWidth;
     };
 
-    for (const auto& c : {SliderCase{500, 248, 200}, SliderCase{800, 448, 300}})
+    for (const auto& c : { SliderCase{ 500, 248, 200 }, SliderCase{ 800, 448, 300 } })
     {
         content->setSize (c.width, 620);
         for (int n = 0; n < 3; ++n)
@@ -88,11 +88,11 @@ TEST_F (ContentFixture, EachModeShowsItsFaceAndTitle)
     };
 
     const Case cases[]{
-        {ContentMode::application, true, true, false, false, false, "VELMOR Calculator"},
-        {ContentMode::settings, true, false, true, false, true, "VELMOR Settings 0.2.0"},
-        {ContentMode::palette, true, false, false, true, true, "Border Color"},
-        {ContentMode::transition, false, false, false, false, false, "Border Color"},
-        {ContentMode::ghost, false, false, false, false, false, "Border Color"},
+        { ContentMode::application, true, true, false, false, false, "VELMOR Calculator" },
+        { ContentMode::settings, true, false, true, false, true, "VELMOR Settings 0.2.0" },
+        { ContentMode::palette, true, false, false, true, true, "Border Color" },
+        { ContentMode::transition, false, false, false, false, false, "Border Color" },
+        { ContentMode::ghost, false, false, false, false, false, "Border Color" },
     };
 
     auto in = inspect();
@@ -192,9 +192,9 @@ TEST_F (ContentFixture, HeaderStripDragsTheWindowExceptOnTheButtons)
     };
 
     const Case cases[]{
-        {{w - 130, 6}, false}, {{w - 131, 6}, true},  {{10, 42}, false}, {{w - 92, 20}, true},
-        {{w - 20, 36}, true},  {{w - 20, 35}, false}, {{0, 0}, true},    {{w - 12, 6}, true},
-        {{w - 13, 6}, false},  {{10, 41}, true},      {{-1, 10}, false},
+        { { w - 130, 6 }, false }, { { w - 131, 6 }, true },  { { 10, 42 }, false }, { { w - 92, 20 }, true },
+        { { w - 20, 36 }, true },  { { w - 20, 35 }, false }, { { 0, 0 }, true },    { { w - 12, 6 }, true },
+        { { w - 13, 6 }, false },  { { 10, 41 }, true },      { { -1, 10 }, false },
     };
 
     for (const auto& c : cases)
@@ -212,21 +212,21 @@ TEST_F (ContentFixture, HeaderStripDragsTheWindowExceptOnTheButtons)
 TEST_F (ContentFixture, GhostDragsOnlyWithShiftAndOtherFacesNeverFromTheirBody)
 {
     content->setMode (ContentMode::ghost, Settings{});
-    content->mouseDown (mouseEventAt (*content, {200, 300}));
+    content->mouseDown (mouseEventAt (*content, { 200, 300 }));
     EXPECT_EQ (dragStarts, 0);
 
-    content->mouseDown (mouseEventAt (*content, {200, 300}, juce::ModifierKeys::shiftModifier));
+    content->mouseDown (mouseEventAt (*content, { 200, 300 }, juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (dragStarts, 1);
-    content->mouseUp (mouseEventAt (*content, {200, 300}));
+    content->mouseUp (mouseEventAt (*content, { 200, 300 }));
     EXPECT_EQ (dragEnds, 1);
 
     content->setMode (ContentMode::transition, Settings{});
-    content->mouseDown (mouseEventAt (*content, {10, 10}, juce::ModifierKeys::shiftModifier));
+    content->mouseDown (mouseEventAt (*content, { 10, 10 }, juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (dragStarts, 1) << "no drag while the window is in transition";
 
     content->setMode (ContentMode::settings, Settings{});
-    content->mouseDown (mouseEventAt (*content, {200, 300}));
-    content->mouseUp (mouseEventAt (*content, {200, 300}));
+    content->mouseDown (mouseEventAt (*content, { 200, 300 }));
+    content->mouseUp (mouseEventAt (*content, { 200, 300 }));
     EXPECT_EQ (dragStarts, 1);
     EXPECT_EQ (dragEnds, 1) << "a mouse-up without a drag reports nothing";
 }
@@ -238,8 +238,8 @@ TEST_F (ContentFixture, GlobalGhostKeyWorksOnEveryFaceAndOtherKeysOnlyOnTheCalcu
                                         'g');
     const juce::KeyPress digit ('5', {}, '5');
 
-    for (auto mode : {ContentMode::application, ContentMode::settings, ContentMode::palette, ContentMode::transition,
-                      ContentMode::ghost})
+    for (auto mode : { ContentMode::application, ContentMode::settings, ContentMode::palette, ContentMode::transition,
+                       ContentMode::ghost })
     {
         content->setMode (mode, {});
         globalGhosts = 0;
@@ -277,8 +277,8 @@ TEST_F (ContentFixture, MissingActionsAreSkipped)
 
     in.closeButton().onClick();
     in.settingsButton().onClick();
-    content->mouseDown (mouseEventAt (*content, {10, 10}));
-    content->mouseUp (mouseEventAt (*content, {10, 10}));
+    content->mouseDown (mouseEventAt (*content, { 10, 10 }));
+    content->mouseUp (mouseEventAt (*content, { 10, 10 }));
     EXPECT_TRUE (content->keyPressed (
         juce::KeyPress ('g', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'g')));
 }

@@ -15,7 +15,7 @@ namespace
 class MainWindowFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { useDisplays ({{{0, 0, 1920, 1080}, {0, 30, 1920, 1050}, 1.0}}); }
+    void SetUp() override { useDisplays ({ { { 0, 0, 1920, 1080 }, { 0, 30, 1920, 1050 }, 1.0 } }); }
 
     void TearDown() override
     {
@@ -72,10 +72,10 @@ TEST_F (MainWindowFixture, WideningTheCalculatorKeepsTheRightEdgeAndTopInsideThe
     };
 
     const Case cases[]{
-        {{1000, 100, 420, 620}, {0, 0, 640, 620}, {780, 100, 640, 620}},
-        {{100, 100, 420, 620}, {900, 500, 640, 620}, {0, 100, 640, 620}},
-        {{1400, 500, 420, 620}, {0, 0, 640, 700}, {1180, 380, 640, 700}},
-        {{1000, 10, 420, 620}, {0, 0, 2000, 1200}, {0, 30, 1920, 1050}},
+        { { 1000, 100, 420, 620 }, { 0, 0, 640, 620 }, { 780, 100, 640, 620 } },
+        { { 100, 100, 420, 620 }, { 900, 500, 640, 620 }, { 0, 100, 640, 620 } },
+        { { 1400, 500, 420, 620 }, { 0, 0, 640, 700 }, { 1180, 380, 640, 700 } },
+        { { 1000, 10, 420, 620 }, { 0, 0, 2000, 1200 }, { 0, 30, 1920, 1050 } },
     };
 
     for (const auto& c : cases)
@@ -99,14 +99,14 @@ TEST_F (MainWindowFixture, OtherChangesTakeTheRequestedRectangleUnchanged)
     // From a 640-wide window: same width, narrower on the calculator, wider
     // on a panel, anything on the transition and ghost faces.
     const Case cases[]{
-        {ContentMode::application, {3000, -50, 640, 500}}, {ContentMode::application, {5, 5, 420, 620}},
-        {ContentMode::settings, {900, 900, 800, 620}},     {ContentMode::palette, {-300, 7, 700, 620}},
-        {ContentMode::transition, {1, 2, 30, 40}},         {ContentMode::ghost, {4000, 10, 900, 620}},
+        { ContentMode::application, { 3000, -50, 640, 500 } }, { ContentMode::application, { 5, 5, 420, 620 } },
+        { ContentMode::settings, { 900, 900, 800, 620 } },     { ContentMode::palette, { -300, 7, 700, 620 } },
+        { ContentMode::transition, { 1, 2, 30, 40 } },         { ContentMode::ghost, { 4000, 10, 900, 620 } },
     };
 
     for (const auto& c : cases)
     {
-        placeAt ({500, 200, 640, 620}, c.mode);
+        placeAt ({ 500, 200, 640, 620 }, c.mode);
         w.setWindowBounds (c.requested);
         EXPECT_EQ (w.getBounds(), c.requested) << (int) c.mode << " " << c.requested.toString();
     }
@@ -114,21 +114,22 @@ TEST_F (MainWindowFixture, OtherChangesTakeTheRequestedRectangleUnchanged)
 
 TEST_F (MainWindowFixture, NarrowingAPanelIsAnchoredAndUsesTheDisplayOfTheCurrentWindow)
 {
-    useDisplays ({{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1.0}, {{1000, 0, 1000, 800}, {1000, 100, 1000, 700}, 1.0}});
+    useDisplays ({ { { 0, 0, 1000, 800 }, { 0, 0, 1000, 800 }, 1.0 },
+                   { { 1000, 0, 1000, 800 }, { 1000, 100, 1000, 700 }, 1.0 } });
     auto& w = makeWindow();
 
     // Mostly on the left display; the narrower panel would lie on the right one.
-    placeAt ({300, 20, 1000, 600}, ContentMode::settings);
-    w.setWindowBounds ({1500, 400, 420, 620});
+    placeAt ({ 300, 20, 1000, 600 }, ContentMode::settings);
+    w.setWindowBounds ({ 1500, 400, 420, 620 });
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (580, 20, 420, 620));
 
-    placeAt ({800, 150, 1000, 600}, ContentMode::palette);
-    w.setWindowBounds ({0, 0, 420, 500});
+    placeAt ({ 800, 150, 1000, 600 }, ContentMode::palette);
+    w.setWindowBounds ({ 0, 0, 420, 500 });
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (1380, 150, 420, 500));
 
     useDisplays ({});
-    placeAt ({300, -40, 1000, 600}, ContentMode::settings);
-    w.setWindowBounds ({0, 0, 420, 620});
+    placeAt ({ 300, -40, 1000, 600 }, ContentMode::settings);
+    w.setWindowBounds ({ 0, 0, 420, 620 });
     EXPECT_EQ (w.getBounds(), juce::Rectangle<int> (880, -40, 420, 620)) << "no displays: anchored, not constrained";
 }
 

@@ -28,12 +28,12 @@ protected:
     /** A click on a toggle: the state flips, then the handler runs. */
     static void click (juce::Button& button)
     {
-        button.setToggleState (!button.getToggleState(), juce::dontSendNotification);
+        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
         button.onClick();
     }
 
     VELMORContent content;
-    VELMORContentInspector inspect{content};
+    VELMORContentInspector inspect{ content };
     std::vector<Settings> sent;
     std::vector<bool> pins;
     int paletteOpens = 0;
@@ -49,8 +49,8 @@ TEST_F (SettingsPanelFixture, SwitchingBorderOrLabelOffForcesTheOtherOn)
     };
 
     const Case cases[]{
-        {true, true, true, false, true},  {true, true, false, true, false}, {false, true, false, true, false},
-        {true, false, true, false, true}, {false, true, true, true, true},
+        { true, true, true, false, true },  { true, true, false, true, false }, { false, true, false, true, false },
+        { true, false, true, false, true }, { false, true, true, true, true },
     };
 
     for (const auto& c : cases)
@@ -119,7 +119,7 @@ TEST_F (SettingsPanelFixture, PinAndBorderColourButtonsReportTheirActions)
     show (ContentMode::application, {});
     click (inspect.pinButton());
     click (inspect.pinButton());
-    EXPECT_EQ (pins, (std::vector<bool>{true, false}));
+    EXPECT_EQ (pins, (std::vector<bool>{ true, false }));
 
     show (ContentMode::settings, {});
     inspect.borderColorButton().onClick();

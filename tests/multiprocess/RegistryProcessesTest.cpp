@@ -25,7 +25,7 @@ public:
 
     ~Tool()
     {
-        if (started && !process.waitForProcessToFinish (0))
+        if (started && ! process.waitForProcessToFinish (0))
         {
             process.kill();
             process.waitForProcessToFinish (5000);
@@ -163,8 +163,8 @@ TEST (RegistryProcessesTest, OfCopiesHoverClaimingAtOnceExactlyOneSucceeds)
         {
             reports.add (folder.getChildFile ("copy-" + juce::String (i)));
             tools.push_back (std::make_unique<Tool> (
-                juce::StringArray{"hover-claim", "0", "0", "420", "620", "--start-at", juce::String (startAt, 3),
-                                  "--ready", reports.getLast().getFullPathName(), "--stop", stop.getFullPathName()}));
+                juce::StringArray{ "hover-claim", "0", "0", "420", "620", "--start-at", juce::String (startAt, 3),
+                                   "--ready", reports.getLast().getFullPathName(), "--stop", stop.getFullPathName() }));
             ASSERT_TRUE (tools.back()->isStarted());
         }
 
@@ -186,7 +186,7 @@ TEST (RegistryProcessesTest, OfCopiesHoverClaimingAtOnceExactlyOneSucceeds)
         ASSERT_EQ (winners.size(), 1) << "round " << round << ": " << winners.joinIntoString (", ");
 
         // The winner is the only copy recorded as a window, in both files.
-        for (const auto& file : {visibleFile(), ghostFile()})
+        for (const auto& file : { visibleFile(), ghostFile() })
         {
             const auto rows = rowsOf (file);
             ASSERT_EQ (rows.size(), 1u) << file.loadFileAsString();
@@ -211,9 +211,9 @@ TEST (RegistryProcessesTest, HeartbeatingCopiesNeverLoseARowNorLeaveBrokenJson)
     {
         reports.add (folder.getChildFile ("copy-" + juce::String (i)));
         tools.push_back (std::make_unique<Tool> (
-            juce::StringArray{"heartbeat", i % 2 == 0 ? "visible" : "pinned", juce::String (i * 100), "0", "90", "90",
-                              "--identifier", "copy-" + juce::String (i), "--interval", "0.005", "--ready",
-                              reports.getLast().getFullPathName(), "--stop", stop.getFullPathName()}));
+            juce::StringArray{ "heartbeat", i % 2 == 0 ? "visible" : "pinned", juce::String (i * 100), "0", "90", "90",
+                               "--identifier", "copy-" + juce::String (i), "--interval", "0.005", "--ready",
+                               reports.getLast().getFullPathName(), "--stop", stop.getFullPathName() }));
         ASSERT_TRUE (tools.back()->isStarted());
     }
 
@@ -224,9 +224,9 @@ TEST (RegistryProcessesTest, HeartbeatingCopiesNeverLoseARowNorLeaveBrokenJson)
     const auto watchUntil = juce::Time::getMillisecondCounterHiRes() + 3000.0;
     int reads = 0;
 
-    while (juce::Time::getMillisecondCounterHiRes() < watchUntil && !::testing::Test::HasFailure())
+    while (juce::Time::getMillisecondCounterHiRes() < watchUntil && ! ::testing::Test::HasFailure())
     {
-        for (const auto& file : {ghostFile(), visibleFile()})
+        for (const auto& file : { ghostFile(), visibleFile() })
         {
             const auto text = readUnlocked (file);
             juce::var parsed;
@@ -260,11 +260,11 @@ TEST (RegistryProcessesTest, KilledCopyIsDroppedOnceStaleAndDead)
     const auto killedReady = folder.getChildFile ("killed");
     const auto idleReady = folder.getChildFile ("idle");
 
-    Tool killed ({"hold", "visible", "0", "0", "420", "620", "--identifier", "killed", "--ready",
-                  killedReady.getFullPathName(), "--stop", stop.getFullPathName()});
-    Tool idle ({"hold", "pinned", "500", "0", "420", "620", "--identifier", "idle", "--idle", "--ready",
-                idleReady.getFullPathName(), "--stop", stop.getFullPathName()});
-    ASSERT_TRUE (waitForFiles ({killedReady, idleReady}, 20000));
+    Tool killed ({ "hold", "visible", "0", "0", "420", "620", "--identifier", "killed", "--ready",
+                   killedReady.getFullPathName(), "--stop", stop.getFullPathName() });
+    Tool idle ({ "hold", "pinned", "500", "0", "420", "620", "--identifier", "idle", "--idle", "--ready",
+                 idleReady.getFullPathName(), "--stop", stop.getFullPathName() });
+    ASSERT_TRUE (waitForFiles ({ killedReady, idleReady }, 20000));
 
     juce::Thread::sleep (1200); // long enough for a heartbeat of the copy about to die
     ASSERT_TRUE (killed.killNow());
@@ -349,22 +349,22 @@ public:
 TEST (RegistryProcessesTest, ForeignLockFilesInVarTmpChangeNothing)
 {
     const ForeignLockFiles foreign (
-        {GhostRegistry::ghostLockName, GhostRegistry::visibleLockName, "VELMOR-Global-Ghost-v1"});
+        { GhostRegistry::ghostLockName, GhostRegistry::visibleLockName, "VELMOR-Global-Ghost-v1" });
     const auto folder = signalFolder ("foreign");
     const auto stop = folder.getChildFile ("stop");
     const auto holding = folder.getChildFile ("holding");
 
-    juce::StringArray holderArguments{"hold-fcntl"};
+    juce::StringArray holderArguments{ "hold-fcntl" };
 
     for (const auto& file : foreign.files)
         holderArguments.add (file.getFullPathName());
 
     holderArguments.addArray (
-        juce::StringArray{"--ready", holding.getFullPathName(), "--stop", stop.getFullPathName()});
+        juce::StringArray{ "--ready", holding.getFullPathName(), "--stop", stop.getFullPathName() });
 
     std::vector<std::unique_ptr<Tool>> holder;
     holder.push_back (std::make_unique<Tool> (holderArguments));
-    ASSERT_TRUE (waitForFiles ({holding}, 10000)) << "could not hold the files in /var/tmp";
+    ASSERT_TRUE (waitForFiles ({ holding }, 10000)) << "could not hold the files in /var/tmp";
 
     // Run as root, this process can open the foreign file: a lock kept there
     // would now wait as long as the other account pleases.
@@ -375,7 +375,7 @@ TEST (RegistryProcessesTest, ForeignLockFilesInVarTmpChangeNothing)
     }
 
     const auto report = folder.getChildFile ("exercise");
-    Tool worker ({"exercise", "--ready", report.getFullPathName()});
+    Tool worker ({ "exercise", "--ready", report.getFullPathName() });
     ASSERT_TRUE (worker.finish (10000)) << "a copy was blocked by a file in /var/tmp";
     EXPECT_EQ (worker.exitCode(), 0u);
     EXPECT_EQ (report.loadFileAsString().trim(), "done hover-claimed hover-allowed 100 100 210 310 global-entered");

@@ -40,7 +40,7 @@ struct Options
 {
     juce::String command;
     juce::StringArray arguments;
-    juce::String identifier{"org.velmor.calculator"};
+    juce::String identifier{ "org.velmor.calculator" };
     double startAt = 0.0;
     juce::File ready;
     juce::File stop;
@@ -75,7 +75,7 @@ bool waitForStop (const Options& options, const std::function<void()>& whileWait
 {
     const auto giveUpAt = wallClock() + options.timeout;
 
-    while (options.stop != juce::File() && !options.stop.exists())
+    while (options.stop != juce::File() && ! options.stop.exists())
     {
         if (wallClock() > giveUpAt)
             return false;
@@ -94,8 +94,8 @@ bool parseRectangle (const juce::StringArray& args, int first, juce::Rectangle<i
     if (args.size() < first + 4)
         return false;
 
-    result = {args[first].getIntValue(), args[first + 1].getIntValue(), args[first + 2].getIntValue(),
-              args[first + 3].getIntValue()};
+    result = { args[first].getIntValue(), args[first + 1].getIntValue(), args[first + 2].getIntValue(),
+               args[first + 3].getIntValue() };
     return true;
 }
 
@@ -112,7 +112,7 @@ int hoverClaim (const Options& options)
 {
     juce::Rectangle<int> bounds;
 
-    if (!parseRectangle (options.arguments, 0, bounds))
+    if (! parseRectangle (options.arguments, 0, bounds))
         return 2;
 
     GhostRegistry registry (options.identifier);
@@ -127,15 +127,15 @@ int heartbeat (const Options& options, bool throttled)
     OccupancyKind kind;
     juce::Rectangle<int> bounds;
 
-    if (options.arguments.isEmpty() || !parseKind (options.arguments[0], kind) ||
-        !parseRectangle (options.arguments, 1, bounds))
+    if (options.arguments.isEmpty() || ! parseKind (options.arguments[0], kind) ||
+        ! parseRectangle (options.arguments, 1, bounds))
         return 2;
 
     GhostRegistry registry (options.identifier);
     waitUntil (options.startAt);
 
     if (kind == OccupancyKind::ghost)
-        registry.reflowGhost (bounds, {0, 0, 1920, 1080});
+        registry.reflowGhost (bounds, { 0, 0, 1920, 1080 });
     else
         registry.claimVisible (bounds, kind == OccupancyKind::pinned);
 
@@ -149,7 +149,7 @@ int heartbeat (const Options& options, bool throttled)
     return waitForStop (options,
                         [&]
                         {
-                            if (!throttled)
+                            if (! throttled)
                                 registry.lastGhostWrite = registry.lastVisibleWrite = 0.0;
 
                             registry.heartbeat (bounds, kind);
@@ -162,7 +162,7 @@ int heartbeat (const Options& options, bool throttled)
 int exercise (const Options& options)
 {
     GhostRegistry registry (options.identifier);
-    const juce::Rectangle<int> bounds{100, 100, 420, 620};
+    const juce::Rectangle<int> bounds{ 100, 100, 420, 620 };
     juce::StringArray results;
 
     results.add (registry.claimVisibleFromHover (bounds) ? "hover-claimed" : "hover-refused");
@@ -170,8 +170,8 @@ int exercise (const Options& options)
     registry.lastGhostWrite = registry.lastVisibleWrite = 0.0;
     registry.heartbeat (bounds, OccupancyKind::visible);
     registry.releaseFromFile (registry.visibleFile, registry.visibleLock, true);
-    results.add (registry.mayBeginHoverAt ({10, 10}) ? "hover-allowed" : "hover-denied");
-    results.add (registry.reflowGhost ({100, 100, 210, 310}, {0, 0, 1920, 1080}).bounds.toString());
+    results.add (registry.mayBeginHoverAt ({ 10, 10 }) ? "hover-allowed" : "hover-denied");
+    results.add (registry.reflowGhost ({ 100, 100, 210, 310 }, { 0, 0, 1920, 1080 }).bounds.toString());
 
     UserInterProcessLock globalLock ("VELMOR-Global-Ghost-v1");
     results.add (globalLock.enter (-1) ? "global-entered" : "global-failed");
@@ -225,7 +225,7 @@ bool parseOptions (int argc, char** argv, Options& options)
 
         if (arg == "--idle")
             options.idle = true;
-        else if (arg.startsWith ("--") && !hasValue)
+        else if (arg.startsWith ("--") && ! hasValue)
             return false;
         else if (arg == "--identifier")
             options.identifier = argv[++i];
@@ -254,7 +254,7 @@ int main (int argc, char** argv)
 {
     Options options;
 
-    if (!parseOptions (argc, argv, options))
+    if (! parseOptions (argc, argv, options))
     {
         std::fputs ("usage: velmor-registry-tool <command> [arguments] [options]\n", stderr);
         return 2;

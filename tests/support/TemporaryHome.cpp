@@ -32,7 +32,7 @@ TemporaryHome::~TemporaryHome()
     {
         // A test may have made parts of its home unreadable; restore access first.
         juce::ChildProcess chmod;
-        if (chmod.start (juce::StringArray{"chmod", "-R", "u+rwx", home.getFullPathName()}))
+        if (chmod.start (juce::StringArray{ "chmod", "-R", "u+rwx", home.getFullPathName() }))
             chmod.waitForProcessToFinish (10000);
         home.deleteRecursively();
     }

@@ -38,44 +38,36 @@ struct FormatCase
     const char* expected;
 };
 
-class FormatNumberTest : public ::testing::TestWithParam<FormatCase> {};
+class FormatNumberTest : public ::testing::TestWithParam<FormatCase>
+{
+};
 
 TEST_P (FormatNumberTest, GivesTheDisplayText)
 {
     EXPECT_EQ (CalculatorEngine::formatNumber (GetParam().value), juce::String (GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Boundaries,
-    FormatNumberTest,
-    ::testing::Values (
-        // fixed notation, 14 decimals at most, trailing zeros and point removed
-        FormatCase { 0.1 + 0.2, "0.3" },
-        FormatCase { 1.0 / 3.0, "0.33333333333333" },
-        FormatCase { 2.0 / 3.0, "0.66666666666667" },
-        FormatCase { 7.0, "7" },
-        FormatCase { -42.5, "-42.5" },
-        FormatCase { 999999999999999.0, "999999999999999" },
-        // zero of either sign
-        FormatCase { 0.0, "0" },
-        FormatCase { -0.0, "0" },
-        // the 18-character rule, the minus sign counting
-        FormatCase { 1000.0 / 3.0, "333.33333333333331" },
-        FormatCase { 10000.0 / 3.0, "3.3333333333e+3" },
-        FormatCase { -1000.0 / 3.0, "-3.3333333333e+2" },
-        FormatCase { 99999999999999.9, "1e+14" },
-        // the magnitude limits
-        FormatCase { 1e15, "1e+15" },
-        FormatCase { -1e15, "-1e+15" },
-        FormatCase { 1e-9, "0.000000001" },
-        FormatCase { -1e-9, "-0.000000001" },
-        FormatCase { 5e-10, "5e-10" },
-        // exponents keep their sign and drop only leading zeros
-        FormatCase { 1.5e100, "1.5e+100" },
-        FormatCase { 1.25e-300, "1.25e-300" },
-        FormatCase { 123456789012345678.0, "1.2345678901e+17" },
-        FormatCase { std::numeric_limits<double>::max(), "1.7976931349e+308" },
-        FormatCase { std::numeric_limits<double>::denorm_min(), "4.9406564584e-324" }));
+INSTANTIATE_TEST_SUITE_P (Boundaries, FormatNumberTest,
+                          ::testing::Values (
+                              // fixed notation, 14 decimals at most, trailing zeros and point removed
+                              FormatCase{ 0.1 + 0.2, "0.3" }, FormatCase{ 1.0 / 3.0, "0.33333333333333" },
+                              FormatCase{ 2.0 / 3.0, "0.66666666666667" }, FormatCase{ 7.0, "7" },
+                              FormatCase{ -42.5, "-42.5" }, FormatCase{ 999999999999999.0, "999999999999999" },
+                              // zero of either sign
+                              FormatCase{ 0.0, "0" }, FormatCase{ -0.0, "0" },
+                              // the 18-character rule, the minus sign counting
+                              FormatCase{ 1000.0 / 3.0, "333.33333333333331" },
+                              FormatCase{ 10000.0 / 3.0, "3.3333333333e+3" },
+                              FormatCase{ -1000.0 / 3.0, "-3.3333333333e+2" }, FormatCase{ 99999999999999.9, "1e+14" },
+                              // the magnitude limits
+                              FormatCase{ 1e15, "1e+15" }, FormatCase{ -1e15, "-1e+15" },
+                              FormatCase{ 1e-9, "0.000000001" }, FormatCase{ -1e-9, "-0.000000001" },
+                              FormatCase{ 5e-10, "5e-10" },
+                              // exponents keep their sign and drop only leading zeros
+                              FormatCase{ 1.5e100, "1.5e+100" }, FormatCase{ 1.25e-300, "1.25e-300" },
+                              FormatCase{ 123456789012345678.0, "1.2345678901e+17" },
+                              FormatCase{ std::numeric_limits<double>::max(), "1.7976931349e+308" },
+                              FormatCase{ std::numeric_limits<double>::denorm_min(), "4.9406564584e-324" }));
 
 //==============================================================================
 TEST (CalculatorEngineValueTest, ReadsTheLeadingNumberOfTheText)
@@ -86,15 +78,9 @@ TEST (CalculatorEngineValueTest, ReadsTheLeadingNumberOfTheText)
         double expected;
     };
 
-    for (const auto& c : { Case { "12.5", 12.5 },
-                           Case { "-7", -7.0 },
-                           Case { "0.", 0.0 },
-                           Case { "3.3333333333e+3", 3333.3333333 },
-                           Case { "1e+15", 1e15 },
-                           Case { "Error", 0.0 },
-                           Case { "", 0.0 },
-                           Case { "-", 0.0 },
-                           Case { " 4 apples", 4.0 } })
+    for (const auto& c :
+         { Case{ "12.5", 12.5 }, Case{ "-7", -7.0 }, Case{ "0.", 0.0 }, Case{ "3.3333333333e+3", 3333.3333333 },
+           Case{ "1e+15", 1e15 }, Case{ "Error", 0.0 }, Case{ "", 0.0 }, Case{ "-", 0.0 }, Case{ " 4 apples", 4.0 } })
     {
         EXPECT_EQ (CalculatorEngine::valueOf (c.text), c.expected) << c.text;
     }
@@ -115,11 +101,9 @@ TEST (CalculatorEngineApplyTest, ComputesWithoutTouchingTheState)
         double expected;
     };
 
-    for (const auto& c : { Case { 2.0, Operation::add, 3.0, 5.0 },
-                           Case { 2.0, Operation::subtract, 3.0, -1.0 },
-                           Case { 2.0, Operation::multiply, 3.0, 6.0 },
-                           Case { 3.0, Operation::divide, 2.0, 1.5 },
-                           Case { 0.0, Operation::divide, -4.0, -0.0 } })
+    for (const auto& c : { Case{ 2.0, Operation::add, 3.0, 5.0 }, Case{ 2.0, Operation::subtract, 3.0, -1.0 },
+                           Case{ 2.0, Operation::multiply, 3.0, 6.0 }, Case{ 3.0, Operation::divide, 2.0, 1.5 },
+                           Case{ 0.0, Operation::divide, -4.0, -0.0 } })
     {
         CalculatorEngine engine;
         engine.display = "3";
@@ -148,13 +132,11 @@ TEST (CalculatorEngineApplyTest, DivisionByZeroAndOverflowEnterTheErrorState)
         bool resultWritten;
     };
 
-    for (const auto& c : { Case { 5.0, Operation::divide, 0.0, false },
-                           Case { 5.0, Operation::divide, -0.0, false },
-                           Case { 0.0, Operation::divide, 0.0, false },
-                           Case { largest, Operation::multiply, 2.0, true },
-                           Case { largest, Operation::add, largest, true },
-                           Case { -largest, Operation::subtract, largest, true },
-                           Case { largest, Operation::divide, 0.5, true } })
+    for (const auto& c :
+         { Case{ 5.0, Operation::divide, 0.0, false }, Case{ 5.0, Operation::divide, -0.0, false },
+           Case{ 0.0, Operation::divide, 0.0, false }, Case{ largest, Operation::multiply, 2.0, true },
+           Case{ largest, Operation::add, largest, true }, Case{ -largest, Operation::subtract, largest, true },
+           Case{ largest, Operation::divide, 0.5, true } })
     {
         CalculatorEngine engine;
         engine.display = "5";
@@ -265,8 +247,7 @@ TEST (CalculatorEngineChooseOperationTest, FailedEvaluationLeavesTheErrorState)
         const char* right;
     };
 
-    for (const auto& c : { Case { "5", Operation::divide, "0" },
-                           Case { "1e+308", Operation::multiply, "10" } })
+    for (const auto& c : { Case{ "5", Operation::divide, "0" }, Case{ "1e+308", Operation::multiply, "10" } })
     {
         CalculatorEngine engine;
         typeNumber (engine, c.left);

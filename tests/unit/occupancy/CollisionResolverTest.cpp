@@ -41,7 +41,7 @@ TEST_P (CollisionResolverCases, ResolvesAsExpected)
     EXPECT_EQ (result.overlapping, c.expectedOverlapping);
 }
 
-const Rect screen{0, 0, 1000, 1000};
+const Rect screen{ 0, 0, 1000, 1000 };
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P (
@@ -88,9 +88,11 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (CollisionResolverTest, ResultKeepsTheGapToEveryOccupiedRectangle)
 {
     // A crowded row of windows: whatever wins must be free of all of them.
-    const std::vector<Rect> occupied{{0, 0, 300, 300}, {310, 0, 300, 300}, {620, 0, 300, 300}, {0, 310, 920, 200}};
-    const Rect preferred{350, 100, 200, 150};
-    const Rect area{0, 0, 1920, 1080};
+    const std::vector<Rect> occupied{
+        { 0, 0, 300, 300 }, { 310, 0, 300, 300 }, { 620, 0, 300, 300 }, { 0, 310, 920, 200 }
+    };
+    const Rect preferred{ 350, 100, 200, 150 };
+    const Rect area{ 0, 0, 1920, 1080 };
 
     const auto result = CollisionResolver::nearestAvailable (preferred, occupied, area, gap);
 

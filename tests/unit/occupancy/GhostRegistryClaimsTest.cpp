@@ -25,7 +25,7 @@ void expectOwnRow (const GhostRegistry& registry, const juce::File& file, Rect b
 //==============================================================================
 TEST_F (GhostRegistryClaimsTest, ClaimVisibleRecordsTheWindowInBothFiles)
 {
-    const Rect bounds{10, 20, 420, 620};
+    const Rect bounds{ 10, 20, 420, 620 };
 
     registry->claimVisible (bounds, false);
     expectOwnRow (*registry, registry->visibleFile, bounds, OccupancyKind::visible, now, now);
@@ -65,21 +65,21 @@ TEST_P (GhostRegistryHoverCases, VisibleSlotDecidesHover)
     const auto& c = GetParam();
     const auto owner = c.ownRow ? registry->ownerId : juce::String ("org.velmor.calculator-other");
     const auto pid = c.pid == -1000 ? exitedPid() : c.pid;
-    ASSERT_TRUE (
-        registry->writeEntries (registry->visibleFile, {entry (owner, {0, 0, 400, 600}, now - c.age, c.kind, pid)}));
+    ASSERT_TRUE (registry->writeEntries (registry->visibleFile,
+                                         { entry (owner, { 0, 0, 400, 600 }, now - c.age, c.kind, pid) }));
     const auto visibleBefore = registry->visibleFile.loadFileAsString();
 
-    EXPECT_EQ (registry->mayBeginHoverAt ({100, 100}), c.allowed);
+    EXPECT_EQ (registry->mayBeginHoverAt ({ 100, 100 }), c.allowed);
 
     if (c.allowed)
         registry->visibleFile.deleteFile();
     else
         EXPECT_EQ (registry->visibleFile.loadFileAsString(), visibleBefore);
 
-    ASSERT_TRUE (
-        registry->writeEntries (registry->visibleFile, {entry (owner, {0, 0, 400, 600}, now - c.age, c.kind, pid)}));
+    ASSERT_TRUE (registry->writeEntries (registry->visibleFile,
+                                         { entry (owner, { 0, 0, 400, 600 }, now - c.age, c.kind, pid) }));
     ASSERT_TRUE (registry->ghostFile.deleteFile());
-    const Rect bounds{50, 60, 400, 600};
+    const Rect bounds{ 50, 60, 400, 600 };
 
     EXPECT_EQ (registry->claimVisibleFromHover (bounds), c.allowed);
 
@@ -104,34 +104,34 @@ INSTANTIATE_TEST_SUITE_P (
     Table, GhostRegistryHoverCases,
     ::testing::Values (
         // name, own row, kind, age, pid, hover allowed
-        HoverCase{"OtherVisibleBlocks", false, OccupancyKind::visible, 0.0, ownPid(), false},
-        HoverCase{"OtherPinnedNeverBlocks", false, OccupancyKind::pinned, 0.0, ownPid(), true},
-        HoverCase{"OwnVisibleDoesNotBlock", true, OccupancyKind::visible, 0.0, ownPid(), true},
-        HoverCase{"StaleOtherVisibleOfLiveProcessBlocks", false, OccupancyKind::visible, 10.0, ownPid(), false},
-        HoverCase{"StaleOtherVisibleWithPidZeroIsGone", false, OccupancyKind::visible, 10.0, 0, true},
-        HoverCase{"StaleOtherVisibleOfExitedProcessIsGone", false, OccupancyKind::visible, 10.0, -1000, true}));
+        HoverCase{ "OtherVisibleBlocks", false, OccupancyKind::visible, 0.0, ownPid(), false },
+        HoverCase{ "OtherPinnedNeverBlocks", false, OccupancyKind::pinned, 0.0, ownPid(), true },
+        HoverCase{ "OwnVisibleDoesNotBlock", true, OccupancyKind::visible, 0.0, ownPid(), true },
+        HoverCase{ "StaleOtherVisibleOfLiveProcessBlocks", false, OccupancyKind::visible, 10.0, ownPid(), false },
+        HoverCase{ "StaleOtherVisibleWithPidZeroIsGone", false, OccupancyKind::visible, 10.0, 0, true },
+        HoverCase{ "StaleOtherVisibleOfExitedProcessIsGone", false, OccupancyKind::visible, 10.0, -1000, true }));
 
 TEST_F (GhostRegistryClaimsTest, OfTwoHoverClaimsOnlyTheFirstSucceeds)
 {
     auto other = makeRegistry();
 
-    EXPECT_TRUE (registry->claimVisibleFromHover ({0, 0, 100, 100}));
-    EXPECT_FALSE (other->claimVisibleFromHover ({200, 0, 100, 100}));
-    EXPECT_FALSE (other->mayBeginHoverAt ({250, 50}));
+    EXPECT_TRUE (registry->claimVisibleFromHover ({ 0, 0, 100, 100 }));
+    EXPECT_FALSE (other->claimVisibleFromHover ({ 200, 0, 100, 100 }));
+    EXPECT_FALSE (other->mayBeginHoverAt ({ 250, 50 }));
 
     // Once the first copy ghosts again (releasing its rows), the slot is free.
     registry->releaseFromFile (registry->visibleFile, registry->visibleLock, true);
-    EXPECT_TRUE (other->claimVisibleFromHover ({200, 0, 100, 100}));
+    EXPECT_TRUE (other->claimVisibleFromHover ({ 200, 0, 100, 100 }));
 }
 
 TEST_F (GhostRegistryClaimsTest, HoverCheckRemovesDeadRowsEvenWhenTheAnswerIsNo)
 {
     ASSERT_TRUE (registry->writeEntries (registry->visibleFile,
-                                         {entry ("dead", {0, 0, 10, 10}, now - 10.0, OccupancyKind::visible, 0),
-                                          entry ("live", {0, 0, 10, 10}, now, OccupancyKind::visible)}));
+                                         { entry ("dead", { 0, 0, 10, 10 }, now - 10.0, OccupancyKind::visible, 0),
+                                           entry ("live", { 0, 0, 10, 10 }, now, OccupancyKind::visible) }));
 
-    EXPECT_FALSE (registry->mayBeginHoverAt ({5, 5}));
-    EXPECT_EQ (ownersOf (registry->readEntries (registry->visibleFile)), (std::vector<juce::String>{"live"}));
+    EXPECT_FALSE (registry->mayBeginHoverAt ({ 5, 5 }));
+    EXPECT_EQ (ownersOf (registry->readEntries (registry->visibleFile)), (std::vector<juce::String>{ "live" }));
 }
 
 //==============================================================================
@@ -177,54 +177,77 @@ TEST_P (GhostRegistryTopGhostCases, OnlyTheTopGhostMayOpen)
 }
 
 // Owner ids compare byte by byte: "a" < "org.velmor.calculator-..." (self) < "z".
-const Rect g{100, 100, 200, 300};
+const Rect g{ 100, 100, 200, 300 };
 
 INSTANTIATE_TEST_SUITE_P (
     Table, GhostRegistryTopGhostCases,
     ::testing::Values (
-        TopGhostCase{"NoRowAtThePoint", {{"z", g, 5.0}}, {10, 10}, true},
-        TopGhostCase{"OwnGhostAlone", {{"self", g, 1.0}}, {150, 150}, true},
-        TopGhostCase{"LaterGhostOfAnotherCopyIsOnTop", {{"self", g, 1.0}, {"a", g, 2.0}}, {150, 150}, false},
-        TopGhostCase{"LaterOwnGhostIsOnTop", {{"z", g, 2.0}, {"self", g, 3.0}}, {150, 150}, true},
-        TopGhostCase{"EqualOrdersGreaterOwnerWinsFirst", {{"self", g, 1.0}, {"a", g, 1.0}}, {150, 150}, true},
-        TopGhostCase{"EqualOrdersGreaterOwnerWinsSecond", {{"a", g, 1.0}, {"self", g, 1.0}}, {150, 150}, true},
-        TopGhostCase{"EqualOrdersGreaterOtherOwner", {{"self", g, 1.0}, {"z", g, 1.0}}, {150, 150}, false},
+        TopGhostCase{ "NoRowAtThePoint", { { "z", g, 5.0 } }, { 10, 10 }, true },
+        TopGhostCase{ "OwnGhostAlone", { { "self", g, 1.0 } }, { 150, 150 }, true },
+        TopGhostCase{ "LaterGhostOfAnotherCopyIsOnTop", { { "self", g, 1.0 }, { "a", g, 2.0 } }, { 150, 150 }, false },
+        TopGhostCase{ "LaterOwnGhostIsOnTop", { { "z", g, 2.0 }, { "self", g, 3.0 } }, { 150, 150 }, true },
+        TopGhostCase{ "EqualOrdersGreaterOwnerWinsFirst", { { "self", g, 1.0 }, { "a", g, 1.0 } }, { 150, 150 }, true },
         TopGhostCase{
-            "NearOrdersTieWhateverTheFileOrderA", {{"self", g, 1.0}, {"a", g, 1.0 + 5.0e-7}}, {150, 150}, true},
+            "EqualOrdersGreaterOwnerWinsSecond", { { "a", g, 1.0 }, { "self", g, 1.0 } }, { 150, 150 }, true },
+        TopGhostCase{ "EqualOrdersGreaterOtherOwner", { { "self", g, 1.0 }, { "z", g, 1.0 } }, { 150, 150 }, false },
+        TopGhostCase{ "NearOrdersTieWhateverTheFileOrderA",
+                      { { "self", g, 1.0 }, { "a", g, 1.0 + 5.0e-7 } },
+                      { 150, 150 },
+                      true },
+        TopGhostCase{ "NearOrdersTieWhateverTheFileOrderB",
+                      { { "a", g, 1.0 + 5.0e-7 }, { "self", g, 1.0 } },
+                      { 150, 150 },
+                      true },
+        TopGhostCase{ "NearOrdersTieWhateverTheFileOrderC",
+                      { { "z", g, 1.0 - 5.0e-7 }, { "self", g, 1.0 } },
+                      { 150, 150 },
+                      false },
+        TopGhostCase{ "NearOrdersTieWhateverTheFileOrderD",
+                      { { "self", g, 1.0 }, { "z", g, 1.0 - 5.0e-7 } },
+                      { 150, 150 },
+                      false },
         TopGhostCase{
-            "NearOrdersTieWhateverTheFileOrderB", {{"a", g, 1.0 + 5.0e-7}, {"self", g, 1.0}}, {150, 150}, true},
-        TopGhostCase{
-            "NearOrdersTieWhateverTheFileOrderC", {{"z", g, 1.0 - 5.0e-7}, {"self", g, 1.0}}, {150, 150}, false},
-        TopGhostCase{
-            "NearOrdersTieWhateverTheFileOrderD", {{"self", g, 1.0}, {"z", g, 1.0 - 5.0e-7}}, {150, 150}, false},
-        TopGhostCase{"OrdersBeyondTheWindowDoNotTie", {{"self", g, 1.0}, {"z", g, 1.0 - 1.0e-5}}, {150, 150}, true},
-        TopGhostCase{"RightEdgeOfOwnIsOutside", {{"self", g, 1.0}, {"z", {300, 100, 50, 50}, 2.0}}, {300, 120}, false},
-        TopGhostCase{"RightEdgeOfOtherIsOutside", {{"self", g, 1.0}, {"z", {0, 100, 100, 50}, 2.0}}, {100, 120}, true},
-        TopGhostCase{"BottomEdgeOfOtherIsOutside", {{"self", g, 1.0}, {"z", {100, 0, 50, 100}, 2.0}}, {120, 100}, true},
-        TopGhostCase{"PinnedWindowIsNoGhost", {{"z", g, 2.0, OccupancyKind::pinned}}, {150, 150}, true},
-        TopGhostCase{
-            "PinnedWindowOverOwnGhost", {{"self", g, 1.0}, {"z", g, 2.0, OccupancyKind::pinned}}, {150, 150}, true},
-        TopGhostCase{
-            "StaleGhostOnTopIsIgnored", {{"self", g, 1.0}, {"z", g, 2.0, OccupancyKind::ghost, 3.5}}, {150, 150}, true},
-        TopGhostCase{"OtherGhostAtThePointOwnElsewhere",
-                     {{"self", {500, 500, 10, 10}, 5.0}, {"a", g, 1.0}},
-                     {150, 150},
-                     false}));
+            "OrdersBeyondTheWindowDoNotTie", { { "self", g, 1.0 }, { "z", g, 1.0 - 1.0e-5 } }, { 150, 150 }, true },
+        TopGhostCase{ "RightEdgeOfOwnIsOutside",
+                      { { "self", g, 1.0 }, { "z", { 300, 100, 50, 50 }, 2.0 } },
+                      { 300, 120 },
+                      false },
+        TopGhostCase{ "RightEdgeOfOtherIsOutside",
+                      { { "self", g, 1.0 }, { "z", { 0, 100, 100, 50 }, 2.0 } },
+                      { 100, 120 },
+                      true },
+        TopGhostCase{ "BottomEdgeOfOtherIsOutside",
+                      { { "self", g, 1.0 }, { "z", { 100, 0, 50, 100 }, 2.0 } },
+                      { 120, 100 },
+                      true },
+        TopGhostCase{ "PinnedWindowIsNoGhost", { { "z", g, 2.0, OccupancyKind::pinned } }, { 150, 150 }, true },
+        TopGhostCase{ "PinnedWindowOverOwnGhost",
+                      { { "self", g, 1.0 }, { "z", g, 2.0, OccupancyKind::pinned } },
+                      { 150, 150 },
+                      true },
+        TopGhostCase{ "StaleGhostOnTopIsIgnored",
+                      { { "self", g, 1.0 }, { "z", g, 2.0, OccupancyKind::ghost, 3.5 } },
+                      { 150, 150 },
+                      true },
+        TopGhostCase{ "OtherGhostAtThePointOwnElsewhere",
+                      { { "self", { 500, 500, 10, 10 }, 5.0 }, { "a", g, 1.0 } },
+                      { 150, 150 },
+                      false }));
 
 TEST_F (GhostRegistryClaimsTest, HoverCheckRefreshesTheOwnGhostRow)
 {
-    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, {entry (registry->ownerId, {0, 0, 10, 10}, now - 2.0,
-                                                                      OccupancyKind::ghost, ownPid(), now - 2.5)}));
+    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, { entry (registry->ownerId, { 0, 0, 10, 10 }, now - 2.0,
+                                                                       OccupancyKind::ghost, ownPid(), now - 2.5) }));
 
-    EXPECT_TRUE (registry->mayBeginHoverAt ({5, 5}));
-    expectOwnRow (*registry, registry->ghostFile, {0, 0, 10, 10}, OccupancyKind::ghost, now, now - 2.5);
+    EXPECT_TRUE (registry->mayBeginHoverAt ({ 5, 5 }));
+    expectOwnRow (*registry, registry->ghostFile, { 0, 0, 10, 10 }, OccupancyKind::ghost, now, now - 2.5);
     EXPECT_EQ (registry->lastGhostWrite, now);
 }
 
 //==============================================================================
 TEST_F (GhostRegistryClaimsTest, HeartbeatWritesEachFileAtMostOncePerInterval)
 {
-    const Rect bounds{10, 10, 100, 100};
+    const Rect bounds{ 10, 10, 100, 100 };
     const auto start = now;
 
     registry->heartbeat (bounds, OccupancyKind::visible);
@@ -245,38 +268,38 @@ TEST_F (GhostRegistryClaimsTest, HeartbeatWritesEachFileAtMostOncePerInterval)
 
 TEST_F (GhostRegistryClaimsTest, GhostHeartbeatNeverTouchesTheVisibleFile)
 {
-    registry->heartbeat ({0, 0, 10, 10}, OccupancyKind::ghost);
+    registry->heartbeat ({ 0, 0, 10, 10 }, OccupancyKind::ghost);
     EXPECT_FALSE (registry->visibleFile.exists());
-    expectOwnRow (*registry, registry->ghostFile, {0, 0, 10, 10}, OccupancyKind::ghost, now, now);
+    expectOwnRow (*registry, registry->ghostFile, { 0, 0, 10, 10 }, OccupancyKind::ghost, now, now);
 
-    const std::vector<OccupancyEntry> visibleRows{
-        entry ("dead", {0, 0, 10, 10}, now - 10.0, OccupancyKind::visible, 0)};
+    const std::vector<OccupancyEntry> visibleRows{ entry ("dead", { 0, 0, 10, 10 }, now - 10.0, OccupancyKind::visible,
+                                                          0) };
     ASSERT_TRUE (registry->writeEntries (registry->visibleFile, visibleRows));
     const auto before = registry->visibleFile.loadFileAsString();
 
     now += 2.0;
-    registry->heartbeat ({0, 0, 10, 10}, OccupancyKind::ghost);
+    registry->heartbeat ({ 0, 0, 10, 10 }, OccupancyKind::ghost);
     EXPECT_EQ (registry->visibleFile.loadFileAsString(), before);
 }
 
 TEST_F (GhostRegistryClaimsTest, HeartbeatPutsBackAMissingOwnRow)
 {
     auto other = makeRegistry();
-    registry->heartbeat ({0, 0, 10, 10}, OccupancyKind::ghost);
-    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, {entry (other->ownerId, {50, 50, 10, 10}, now)}));
+    registry->heartbeat ({ 0, 0, 10, 10 }, OccupancyKind::ghost);
+    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, { entry (other->ownerId, { 50, 50, 10, 10 }, now) }));
 
     now += 1.0;
-    registry->heartbeat ({0, 0, 10, 10}, OccupancyKind::ghost);
+    registry->heartbeat ({ 0, 0, 10, 10 }, OccupancyKind::ghost);
 
     const auto rows = registry->readEntries (registry->ghostFile);
-    EXPECT_EQ (ownersOf (rows), (std::vector<juce::String>{other->ownerId, registry->ownerId}));
+    EXPECT_EQ (ownersOf (rows), (std::vector<juce::String>{ other->ownerId, registry->ownerId }));
     EXPECT_EQ (rows.back().order, now);
 }
 
 //==============================================================================
 TEST_F (GhostRegistryClaimsTest, ReflowAloneCreatesTheFileAndTheOwnRow)
 {
-    const auto result = registry->reflowGhost ({1900, 100, 210, 310}, {0, 0, 1920, 1080});
+    const auto result = registry->reflowGhost ({ 1900, 100, 210, 310 }, { 0, 0, 1920, 1080 });
 
     EXPECT_EQ (result.bounds, Rect (1710, 100, 210, 310));
     EXPECT_TRUE (result.moved);
@@ -287,14 +310,14 @@ TEST_F (GhostRegistryClaimsTest, ReflowAloneCreatesTheFileAndTheOwnRow)
 
 TEST_F (GhostRegistryClaimsTest, ReflowAvoidsEveryLiveRowOfOtherCopies)
 {
-    const Rect ghost{100, 100, 50, 50};
-    const Rect area{0, 0, 1000, 1000};
+    const Rect ghost{ 100, 100, 50, 50 };
+    const Rect area{ 0, 0, 1000, 1000 };
 
-    for (const auto kind : {OccupancyKind::ghost, OccupancyKind::visible, OccupancyKind::pinned})
+    for (const auto kind : { OccupancyKind::ghost, OccupancyKind::visible, OccupancyKind::pinned })
     {
-        ASSERT_TRUE (registry->writeEntries (registry->ghostFile, {entry (registry->ownerId, ghost, now - 1.0,
-                                                                          OccupancyKind::visible, ownPid(), now - 7.0),
-                                                                   entry ("other", ghost, now, kind)}));
+        ASSERT_TRUE (registry->writeEntries (registry->ghostFile, { entry (registry->ownerId, ghost, now - 1.0,
+                                                                           OccupancyKind::visible, ownPid(), now - 7.0),
+                                                                    entry ("other", ghost, now, kind) }));
 
         const auto result = registry->reflowGhost (ghost, area);
         EXPECT_EQ (result.bounds, Rect (38, 100, 50, 50)) << occupancyKindToText (kind);
@@ -309,11 +332,12 @@ TEST_F (GhostRegistryClaimsTest, ReflowAvoidsEveryLiveRowOfOtherCopies)
     }
 
     // A stale row is no obstacle and is dropped.
-    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, {entry ("other", ghost, now - 3.5)}));
+    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, { entry ("other", ghost, now - 3.5) }));
     const auto result = registry->reflowGhost (ghost, area);
     EXPECT_EQ (result.bounds, ghost);
     EXPECT_FALSE (result.moved);
-    EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)), (std::vector<juce::String>{registry->ownerId}));
+    EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)),
+               (std::vector<juce::String>{ registry->ownerId }));
 }
 
 //==============================================================================
@@ -321,15 +345,15 @@ TEST_F (GhostRegistryClaimsTest, LockFailuresSkipTheFileAsEachOperationSays)
 {
     // A file where the lock folder should be: neither lock can be entered.
     writeText (UserInterProcessLock::getDefaultLockFolder(), "in the way");
-    const Rect bounds{0, 0, 100, 100};
+    const Rect bounds{ 0, 0, 100, 100 };
 
     EXPECT_FALSE (registry->writeVisibleClaim (bounds, false, false));
     EXPECT_FALSE (registry->claimVisibleFromHover (bounds));
-    EXPECT_FALSE (registry->mayBeginHoverAt ({5, 5}));
+    EXPECT_FALSE (registry->mayBeginHoverAt ({ 5, 5 }));
     registry->claimVisible (bounds, false);
     registry->heartbeat (bounds, OccupancyKind::visible);
 
-    const auto result = registry->reflowGhost ({-50, 0, 100, 100}, {0, 0, 1000, 1000});
+    const auto result = registry->reflowGhost ({ -50, 0, 100, 100 }, { 0, 0, 1000, 1000 });
     EXPECT_EQ (result.bounds, Rect (-50, 0, 100, 100));
     EXPECT_FALSE (result.moved);
     EXPECT_FALSE (result.overlapping);
@@ -348,9 +372,9 @@ TEST_F (GhostRegistryClaimsTest, HoverClaimSucceedsWhenOnlyTheGhostLockFails)
                      .createDirectory()
                      .wasOk());
 
-    EXPECT_TRUE (registry->claimVisibleFromHover ({0, 0, 100, 100}));
+    EXPECT_TRUE (registry->claimVisibleFromHover ({ 0, 0, 100, 100 }));
     EXPECT_EQ (ownersOf (registry->readEntries (registry->visibleFile)),
-               (std::vector<juce::String>{registry->ownerId}));
+               (std::vector<juce::String>{ registry->ownerId }));
     EXPECT_FALSE (registry->ghostFile.exists());
     EXPECT_EQ (registry->lastGhostWrite, 0.0);
 }
@@ -360,11 +384,11 @@ TEST_F (GhostRegistryClaimsTest, FailedVisibleWriteIsReported)
     // A folder that is not empty stands where the visible file should be.
     ASSERT_TRUE (registry->visibleFile.getChildFile ("inside").create().wasOk());
 
-    EXPECT_FALSE (registry->writeVisibleClaim ({0, 0, 100, 100}, false, true));
+    EXPECT_FALSE (registry->writeVisibleClaim ({ 0, 0, 100, 100 }, false, true));
     EXPECT_EQ (registry->lastVisibleWrite, 0.0);
-    EXPECT_FALSE (registry->claimVisibleFromHover ({0, 0, 100, 100}));
+    EXPECT_FALSE (registry->claimVisibleFromHover ({ 0, 0, 100, 100 }));
     EXPECT_FALSE (registry->ghostFile.exists());
-    EXPECT_FALSE (registry->mayBeginHoverAt ({5, 5}));
+    EXPECT_FALSE (registry->mayBeginHoverAt ({ 5, 5 }));
 }
 
 } // namespace

@@ -32,13 +32,15 @@ TEST_P (GhostRegistryReadCases, ReadsOnlyUsableRows)
     EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)), GetParam().expectedOwners);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Table, GhostRegistryReadCases,
-    ::testing::Values (ReadCase{"Empty", "", {}}, ReadCase{"NotJson", "[{\"owner\": \"a\", ", {}},
-                       ReadCase{"ObjectAtTopLevel", R"({"owner": "a", "x": 0, "y": 0, "width": 10, "height": 10})", {}},
-                       ReadCase{"EmptyArray", "[]", {}},
-                       ReadCase{"SkipsWhatCannotBeUsed",
-                                R"([1, "b", [], null,
+INSTANTIATE_TEST_SUITE_P (Table, GhostRegistryReadCases,
+                          ::testing::Values (ReadCase{ "Empty", "", {} },
+                                             ReadCase{ "NotJson", "[{\"owner\": \"a\", ", {} },
+                                             ReadCase{ "ObjectAtTopLevel",
+                                                       R"({"owner": "a", "x": 0, "y": 0, "width": 10, "height": 10})",
+                                                       {} },
+                                             ReadCase{ "EmptyArray", "[]", {} },
+                                             ReadCase{ "SkipsWhatCannotBeUsed",
+                                                       R"([1, "b", [], null,
                        {"owner": "zero-width", "x": 0, "y": 0, "width": 0, "height": 10},
                        {"owner": "negative-height", "x": 0, "y": 0, "width": 10, "height": -1},
                        {"owner": "", "x": 0, "y": 0, "width": 10, "height": 10},
@@ -46,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P (
                        {"owner": "no-size"},
                        {"owner": "kept-1", "width": 1, "height": 1},
                        {"owner": "kept-2", "x": 5, "y": 6, "width": 7, "height": 8, "extra": true}])",
-                                {"kept-1", "kept-2"}}));
+                                                       { "kept-1", "kept-2" } }));
 
 TEST_F (GhostRegistryTest, ReadConvertsValuesAndKinds)
 {
@@ -91,9 +93,9 @@ TEST_F (GhostRegistryTest, ReadOfMissingFileOrFolderGivesNoRows)
 TEST_F (GhostRegistryTest, WriteRoundTripsAndKeepsKeyOrderOnOneLine)
 {
     const std::vector<OccupancyEntry> rows{
-        {"a-1", {10, -20, 30, 40}, 1700000000.125, 1699999990.5, OccupancyKind::pinned, 4194305},
-        {"b-2", {0, 0, 1, 1}, 1.0, 2.0, OccupancyKind::visible, -7},
-        {"c-3", {5, 6, 7, 8}, 3.0, 4.0, OccupancyKind::ghost, 9007199254740993LL},
+        { "a-1", { 10, -20, 30, 40 }, 1700000000.125, 1699999990.5, OccupancyKind::pinned, 4194305 },
+        { "b-2", { 0, 0, 1, 1 }, 1.0, 2.0, OccupancyKind::visible, -7 },
+        { "c-3", { 5, 6, 7, 8 }, 3.0, 4.0, OccupancyKind::ghost, 9007199254740993LL },
     };
 
     ASSERT_TRUE (registry->writeEntries (registry->ghostFile, rows));
@@ -103,8 +105,8 @@ TEST_F (GhostRegistryTest, WriteRoundTripsAndKeepsKeyOrderOnOneLine)
     EXPECT_TRUE (text.startsWith ("[{\"owner\": \"a-1\"")) << text;
 
     // Every object carries exactly these keys, in this order.
-    const juce::StringArray keys{"\"owner\":",     "\"x\":",     "\"y\":",   "\"width\":", "\"height\":",
-                                 "\"updatedAt\":", "\"order\":", "\"pid\":", "\"kind\":"};
+    const juce::StringArray keys{ "\"owner\":",     "\"x\":",     "\"y\":",   "\"width\":", "\"height\":",
+                                  "\"updatedAt\":", "\"order\":", "\"pid\":", "\"kind\":" };
     int from = 0;
 
     for (int rowIndex = 0; rowIndex < 3; ++rowIndex)
@@ -148,7 +150,7 @@ TEST_F (GhostRegistryTest, WriteOfNoRowsIsAnEmptyArray)
 
 TEST_F (GhostRegistryTest, WriteFailuresReturnFalse)
 {
-    const std::vector<OccupancyEntry> rows{entry ("a", {0, 0, 10, 10}, now)};
+    const std::vector<OccupancyEntry> rows{ entry ("a", { 0, 0, 10, 10 }, now) };
 
     // The folder cannot be created: a file stands in its place.
     const auto layoutFolder = registry->ghostFile.getParentDirectory();
@@ -188,9 +190,9 @@ TEST_P (GhostRegistryPruneCases, PruneOnTheNextUpdate)
 {
     const auto& c = GetParam();
     const auto pid = c.pid == -1000 ? exitedPid() : c.pid;
-    const std::vector<OccupancyEntry> rows{entry ("before", {0, 0, 10, 10}, now, OccupancyKind::visible),
-                                           entry ("row", {0, 0, 10, 10}, now - c.age, OccupancyKind::visible, pid),
-                                           entry ("after", {0, 0, 10, 10}, now, OccupancyKind::visible)};
+    const std::vector<OccupancyEntry> rows{ entry ("before", { 0, 0, 10, 10 }, now, OccupancyKind::visible),
+                                            entry ("row", { 0, 0, 10, 10 }, now - c.age, OccupancyKind::visible, pid),
+                                            entry ("after", { 0, 0, 10, 10 }, now, OccupancyKind::visible) };
     ASSERT_TRUE (registry->writeEntries (registry->ghostFile, rows));
     ASSERT_TRUE (registry->writeEntries (registry->visibleFile, rows));
 
@@ -198,8 +200,8 @@ TEST_P (GhostRegistryPruneCases, PruneOnTheNextUpdate)
     other->releaseFromFile (other->ghostFile, other->ghostLock, false);
     other->releaseFromFile (other->visibleFile, other->visibleLock, true);
 
-    const std::vector<juce::String> kept{"before", "row", "after"};
-    const std::vector<juce::String> dropped{"before", "after"};
+    const std::vector<juce::String> kept{ "before", "row", "after" };
+    const std::vector<juce::String> dropped{ "before", "after" };
     EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)), c.keptInGhostFile ? kept : dropped);
     EXPECT_EQ (ownersOf (registry->readEntries (registry->visibleFile)), c.keptInVisibleFile ? kept : dropped);
 }
@@ -208,33 +210,34 @@ INSTANTIATE_TEST_SUITE_P (
     Table, GhostRegistryPruneCases,
     ::testing::Values (
         // name, age in seconds, pid (-1000: a process that exited), kept in ghost file, kept in visible file
-        PruneCase{"ThreeSecondsIsFresh", 3.0, 0, true, true},
-        PruneCase{"ThreeAndAHalfSecondsIsStale", 3.5, ownPid(), false, true},
-        PruneCase{"StampedInTheFuture", -60.0, 0, true, true}, PruneCase{"StalePidZeroIsDead", 10.0, 0, false, false},
-        PruneCase{"StaleNegativePidIsDead", 10.0, -5, false, false},
-        PruneCase{"StaleExitedProcessIsDead", 10.0, -1000, false, false},
-        PruneCase{"StaleLiveProcessStays", 10.0, ownPid(), false, true},
+        PruneCase{ "ThreeSecondsIsFresh", 3.0, 0, true, true },
+        PruneCase{ "ThreeAndAHalfSecondsIsStale", 3.5, ownPid(), false, true },
+        PruneCase{ "StampedInTheFuture", -60.0, 0, true, true },
+        PruneCase{ "StalePidZeroIsDead", 10.0, 0, false, false },
+        PruneCase{ "StaleNegativePidIsDead", 10.0, -5, false, false },
+        PruneCase{ "StaleExitedProcessIsDead", 10.0, -1000, false, false },
+        PruneCase{ "StaleLiveProcessStays", 10.0, ownPid(), false, true },
         // No process can have an id beyond pid_t; it must not wrap to -1 ("every process").
-        PruneCase{"StaleImpossiblePidIsDead", 10.0, 4294967295LL, false, false}));
+        PruneCase{ "StaleImpossiblePidIsDead", 10.0, 4294967295LL, false, false }));
 
 TEST_F (GhostRegistryTest, RemoveDeadVisibleEntriesKeepsOrderAndAsksOnlyAboutStaleRows)
 {
-    std::vector<OccupancyEntry> rows{entry ("fresh-pid-0", {0, 0, 1, 1}, now - 1.0, OccupancyKind::visible, 0),
-                                     entry ("dead", {0, 0, 1, 1}, now - 4.0, OccupancyKind::visible, 0),
-                                     entry ("alive", {0, 0, 1, 1}, now - 4.0, OccupancyKind::pinned, ownPid()),
-                                     entry ("gone", {0, 0, 1, 1}, now - 4.0, OccupancyKind::visible, exitedPid()),
-                                     entry ("last", {0, 0, 1, 1}, now, OccupancyKind::visible, -1)};
+    std::vector<OccupancyEntry> rows{ entry ("fresh-pid-0", { 0, 0, 1, 1 }, now - 1.0, OccupancyKind::visible, 0),
+                                      entry ("dead", { 0, 0, 1, 1 }, now - 4.0, OccupancyKind::visible, 0),
+                                      entry ("alive", { 0, 0, 1, 1 }, now - 4.0, OccupancyKind::pinned, ownPid()),
+                                      entry ("gone", { 0, 0, 1, 1 }, now - 4.0, OccupancyKind::visible, exitedPid()),
+                                      entry ("last", { 0, 0, 1, 1 }, now, OccupancyKind::visible, -1) };
 
     registry->removeDeadVisibleEntries (rows, now);
-    EXPECT_EQ (ownersOf (rows), (std::vector<juce::String>{"fresh-pid-0", "alive", "last"}));
+    EXPECT_EQ (ownersOf (rows), (std::vector<juce::String>{ "fresh-pid-0", "alive", "last" }));
 }
 
 TEST_F (GhostRegistryTest, StaleRowOfAnotherUsersLiveProcessStays)
 {
     // kill() answers EPERM for a live process of another user. Run as root,
     // the check runs in a child that has become "nobody", on this process.
-    const std::vector<OccupancyEntry> rows{
-        entry ("other-user", {0, 0, 1, 1}, now - 10.0, OccupancyKind::visible, ::geteuid() == 0 ? ownPid() : 1)};
+    const std::vector<OccupancyEntry> rows{ entry ("other-user", { 0, 0, 1, 1 }, now - 10.0, OccupancyKind::visible,
+                                                   ::geteuid() == 0 ? ownPid() : 1) };
 
     if (::geteuid() != 0)
     {
@@ -268,7 +271,7 @@ TEST_F (GhostRegistryTest, OwnerIdsShareThePrefixAndDiffer)
     auto other = makeRegistry();
     const juce::String prefix = juce::String (registryIdentifier) + "-";
 
-    for (const auto* r : {registry.get(), other.get()})
+    for (const auto* r : { registry.get(), other.get() })
     {
         ASSERT_TRUE (r->ownerId.startsWith (prefix)) << r->ownerId;
         const auto suffix = r->ownerId.substring (prefix.length());
@@ -300,13 +303,13 @@ TEST_F (GhostRegistryTest, ReleaseOfMissingFileCreatesTheFolderAndAnEmptyArray)
 TEST_F (GhostRegistryTest, ReleaseRemovesOnlyOwnRowsAndRepairsTheFile)
 {
     auto other = makeRegistry();
-    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, {entry (registry->ownerId, {0, 0, 10, 10}, now),
-                                                               entry (other->ownerId, {0, 0, 10, 10}, now),
-                                                               entry ("zero-width", {0, 0, 0, 10}, now),
-                                                               entry (registry->ownerId, {5, 5, 10, 10}, now)}));
+    ASSERT_TRUE (registry->writeEntries (registry->ghostFile, { entry (registry->ownerId, { 0, 0, 10, 10 }, now),
+                                                                entry (other->ownerId, { 0, 0, 10, 10 }, now),
+                                                                entry ("zero-width", { 0, 0, 0, 10 }, now),
+                                                                entry (registry->ownerId, { 5, 5, 10, 10 }, now) }));
 
     registry->releaseFromFile (registry->ghostFile, registry->ghostLock, false);
-    EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)), (std::vector<juce::String>{other->ownerId}));
+    EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)), (std::vector<juce::String>{ other->ownerId }));
     EXPECT_FALSE (registry->ghostFile.loadFileAsString().contains ("zero-width"));
 
     // A file that is not an array becomes a valid one on the next update.
@@ -318,13 +321,13 @@ TEST_F (GhostRegistryTest, ReleaseRemovesOnlyOwnRowsAndRepairsTheFile)
 TEST_F (GhostRegistryTest, DestructionReleasesBothFiles)
 {
     auto other = makeRegistry();
-    registry->claimVisible ({0, 0, 100, 100}, false);
-    other->claimVisible ({200, 0, 100, 100}, true);
+    registry->claimVisible ({ 0, 0, 100, 100 }, false);
+    other->claimVisible ({ 200, 0, 100, 100 }, true);
 
     registry.reset();
 
-    EXPECT_EQ (ownersOf (other->readEntries (other->ghostFile)), (std::vector<juce::String>{other->ownerId}));
-    EXPECT_EQ (ownersOf (other->readEntries (other->visibleFile)), (std::vector<juce::String>{other->ownerId}));
+    EXPECT_EQ (ownersOf (other->readEntries (other->ghostFile)), (std::vector<juce::String>{ other->ownerId }));
+    EXPECT_EQ (ownersOf (other->readEntries (other->visibleFile)), (std::vector<juce::String>{ other->ownerId }));
 }
 
 } // namespace

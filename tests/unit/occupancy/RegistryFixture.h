@@ -37,7 +37,7 @@ inline juce::int64 exitedPid()
 inline OccupancyEntry entry (const juce::String& owner, Rect bounds, double updatedAt,
                              OccupancyKind kind = OccupancyKind::ghost, juce::int64 pid = ownPid(), double order = -1.0)
 {
-    return {owner, bounds, updatedAt, order < 0.0 ? updatedAt : order, kind, pid};
+    return { owner, bounds, updatedAt, order < 0.0 ? updatedAt : order, kind, pid };
 }
 
 inline std::vector<juce::String> ownersOf (const std::vector<OccupancyEntry>& rows)

@@ -24,7 +24,7 @@ int inOtherProcess (Check&& check)
 
     int status = 0;
 
-    if (::waitpid (child, &status, 0) != child || !WIFEXITED (status))
+    if (::waitpid (child, &status, 0) != child || ! WIFEXITED (status))
         return -1;
 
     return WEXITSTATUS (status);
@@ -111,7 +111,7 @@ TEST (UserInterProcessLockTest, TimeOutGivesUp)
                    []
                    {
                        UserInterProcessLock other (lockName);
-                       return !other.enter (0) && !other.enter (50);
+                       return ! other.enter (0) && ! other.enter (50);
                    }),
                0);
     lock.exit();

@@ -50,8 +50,7 @@ TEST (CalculatorPreferencesStoreTest, SavesOneLineInKeyOrderAndReadsItBack)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (preferencesFile().loadFileAsData (bytes));
-    EXPECT_EQ (bytes.toString(),
-               R"({"version": 1, "previousDisplay": false, "lastDisplay": "-3.3333333333e+3"})");
+    EXPECT_EQ (bytes.toString(), R"({"version": 1, "previousDisplay": false, "lastDisplay": "-3.3333333333e+3"})");
 
     const auto loaded = store.load();
     EXPECT_FALSE (loaded.previousDisplay);
@@ -63,8 +62,8 @@ TEST (CalculatorPreferencesStoreTest, UnusableFilesReadAsDefaults)
     const CalculatorPreferencesStore store;
     expectDefaults (store.load());
 
-    for (const auto* text : { "", "not json", "{\"previousDisplay\": false", "[false, \"7\"]", "null",
-                              "\"7\"", "12.5", "{\"version\": 1}", "{}" })
+    for (const auto* text : { "", "not json", "{\"previousDisplay\": false", "[false, \"7\"]", "null", "\"7\"", "12.5",
+                              "{\"version\": 1}", "{}" })
     {
         SCOPED_TRACE (text);
         writeFile (text);
@@ -87,13 +86,13 @@ TEST (CalculatorPreferencesStoreTest, ConvertsValuesOfOtherTypes)
         const char* lastDisplay;
     };
 
-    for (const auto& c : { Case { R"({"previousDisplay": 0})", false, "0" },
-                           Case { R"({"previousDisplay": 1})", true, "0" },
-                           Case { R"({"previousDisplay": "yes", "lastDisplay": 12.5})", true, "12.5" },
-                           Case { R"({"previousDisplay": "no", "lastDisplay": -7})", false, "-7" },
-                           Case { R"({"previousDisplay": 1e400, "lastDisplay": "Error"})", true, "Error" },
-                           Case { R"({"previousDisplay": null, "lastDisplay": null})", false, "" },
-                           Case { R"({"version": "x", "lastDisplay": "  42 "})", true, "  42 " } })
+    for (const auto& c :
+         { Case{ R"({"previousDisplay": 0})", false, "0" }, Case{ R"({"previousDisplay": 1})", true, "0" },
+           Case{ R"({"previousDisplay": "yes", "lastDisplay": 12.5})", true, "12.5" },
+           Case{ R"({"previousDisplay": "no", "lastDisplay": -7})", false, "-7" },
+           Case{ R"({"previousDisplay": 1e400, "lastDisplay": "Error"})", true, "Error" },
+           Case{ R"({"previousDisplay": null, "lastDisplay": null})", false, "" },
+           Case{ R"({"version": "x", "lastDisplay": "  42 "})", true, "  42 " } })
     {
         SCOPED_TRACE (c.json);
         writeFile (c.json);
@@ -180,7 +179,8 @@ TEST (CalculatorPreferencesStoreTest, ReaderNeverFindsTheFileMissingWhileSaving)
     store.save (preferences);
 
     int counter = 0;
-    const auto missing = test::timesFoundMissing (preferencesFile(), 300, [&]
+    const auto missing = test::timesFoundMissing (preferencesFile(), 300,
+                                                  [&]
                                                   {
                                                       preferences.lastDisplay = juce::String (++counter);
                                                       store.save (preferences);

@@ -15,15 +15,16 @@ namespace VELMOR::test
 */
 inline int timesFoundMissing (const juce::File& file, int saves, const std::function<void()>& save)
 {
-    std::atomic<bool> running { true };
-    std::atomic<int> missing { 0 };
+    std::atomic<bool> running{ true };
+    std::atomic<int> missing{ 0 };
 
-    std::thread reader ([&]
-                        {
-                            while (running)
-                                if (! file.existsAsFile())
-                                    ++missing;
-                        });
+    std::thread reader (
+        [&]
+        {
+            while (running)
+                if (! file.existsAsFile())
+                    ++missing;
+        });
 
     for (int i = 0; i < saves; ++i)
         save();

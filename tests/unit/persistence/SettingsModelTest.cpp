@@ -11,7 +11,7 @@ namespace
 
 DisplayList singleDisplay (juce::Rectangle<int> total, juce::Rectangle<int> user)
 {
-    return DisplayList ({{total, user, 1.0}});
+    return DisplayList ({ { total, user, 1.0 } });
 }
 
 SavedPlacement validPlacement (juce::Rectangle<int> bounds)
@@ -31,17 +31,17 @@ TEST (SettingsNormalisation, ClampsRangedFieldsAndKeepsValuesInside)
 
     // One input value fed to all three ranged fields.
     const Case cases[]{
-        {0.05, 0.1, 1.0, 8.0},
-        {0.95, 0.8, 1.0, 8.0},
-        {0.0, 0.1, 1.0, 8.0},
-        {7.5, 0.8, 5.0, 8.0},
-        {4.0, 0.8, 4.0, 8.0},
-        {40.0, 0.8, 5.0, 28.0},
-        {12.0, 0.8, 5.0, 12.0},
-        {0.3, 0.3, 1.0, 8.0},
-        {std::numeric_limits<double>::infinity(), 0.8, 5.0, 28.0},
-        {-std::numeric_limits<double>::infinity(), 0.1, 1.0, 8.0},
-        {std::numeric_limits<double>::quiet_NaN(), 0.8, 5.0, 28.0},
+        { 0.05, 0.1, 1.0, 8.0 },
+        { 0.95, 0.8, 1.0, 8.0 },
+        { 0.0, 0.1, 1.0, 8.0 },
+        { 7.5, 0.8, 5.0, 8.0 },
+        { 4.0, 0.8, 4.0, 8.0 },
+        { 40.0, 0.8, 5.0, 28.0 },
+        { 12.0, 0.8, 5.0, 12.0 },
+        { 0.3, 0.3, 1.0, 8.0 },
+        { std::numeric_limits<double>::infinity(), 0.8, 5.0, 28.0 },
+        { -std::numeric_limits<double>::infinity(), 0.1, 1.0, 8.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0.8, 5.0, 28.0 },
     };
 
     for (const auto& c : cases)
@@ -103,19 +103,19 @@ TEST (SettingsModel, DefaultsAreTheBaseline)
 
 TEST (PlacementCapture, RecordsTheDisplayUnderTheRectangle)
 {
-    const DisplayList displays (
-        {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 1.0}, {{1920, 0, 2560, 1440}, {1920, 0, 2560, 1440}, 2.0}});
+    const DisplayList displays ({ { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }, 1.0 },
+                                  { { 1920, 0, 2560, 1440 }, { 1920, 0, 2560, 1440 }, 2.0 } });
 
-    const auto onSecond = capturePlacement ({1800, 100, 420, 620}, displays);
+    const auto onSecond = capturePlacement ({ 1800, 100, 420, 620 }, displays);
     EXPECT_TRUE (onSecond.valid);
     EXPECT_EQ (onSecond.bounds, juce::Rectangle<int> (1800, 100, 420, 620));
     EXPECT_EQ (onSecond.displayBounds, juce::Rectangle<int> (1920, 0, 2560, 1440));
     EXPECT_EQ (onSecond.displayScale, 2.0);
 
-    EXPECT_FALSE (capturePlacement ({10, 10, 0, 50}, displays).valid);
-    EXPECT_FALSE (capturePlacement ({10, 10, 50, -1}, displays).valid);
+    EXPECT_FALSE (capturePlacement ({ 10, 10, 0, 50 }, displays).valid);
+    EXPECT_FALSE (capturePlacement ({ 10, 10, 50, -1 }, displays).valid);
 
-    const auto noDisplay = capturePlacement ({10, 10, 50, 50}, DisplayList());
+    const auto noDisplay = capturePlacement ({ 10, 10, 50, 50 }, DisplayList());
     EXPECT_TRUE (noDisplay.valid);
     EXPECT_EQ (noDisplay.displayBounds, juce::Rectangle<int>());
     EXPECT_EQ (noDisplay.displayScale, 1.0);
@@ -123,24 +123,24 @@ TEST (PlacementCapture, RecordsTheDisplayUnderTheRectangle)
 
 TEST (DisplayLookup, LargestOverlapWinsAndTheLaterDisplayWinsTies)
 {
-    const DisplayList displays (
-        {{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1.0}, {{1000, 0, 1000, 800}, {1000, 30, 1000, 770}, 1.0}});
+    const DisplayList displays ({ { { 0, 0, 1000, 800 }, { 0, 0, 1000, 800 }, 1.0 },
+                                  { { 1000, 0, 1000, 800 }, { 1000, 30, 1000, 770 }, 1.0 } });
 
-    EXPECT_EQ (displays.displayFor ({100, 100, 400, 300}), &displays.all()[0]);
-    EXPECT_EQ (displays.displayFor ({700, 100, 400, 300}), &displays.all()[0]);
-    EXPECT_EQ (displays.displayFor ({800, 100, 400, 300}), &displays.all()[1]) << "equal overlap";
-    EXPECT_EQ (displays.displayFor ({-5000, -5000, 10, 10}), &displays.all()[1]) << "on no display";
-    EXPECT_EQ (DisplayList().displayFor ({0, 0, 10, 10}), nullptr);
+    EXPECT_EQ (displays.displayFor ({ 100, 100, 400, 300 }), &displays.all()[0]);
+    EXPECT_EQ (displays.displayFor ({ 700, 100, 400, 300 }), &displays.all()[0]);
+    EXPECT_EQ (displays.displayFor ({ 800, 100, 400, 300 }), &displays.all()[1]) << "equal overlap";
+    EXPECT_EQ (displays.displayFor ({ -5000, -5000, 10, 10 }), &displays.all()[1]) << "on no display";
+    EXPECT_EQ (DisplayList().displayFor ({ 0, 0, 10, 10 }), nullptr);
 
-    EXPECT_EQ (displays.workAreaFor ({1500, 10, 10, 10}, {}), juce::Rectangle<int> (1000, 30, 1000, 770));
-    EXPECT_EQ (DisplayList().workAreaFor ({1500, 10, 10, 10}, {0, 0, 1920, 1080}),
+    EXPECT_EQ (displays.workAreaFor ({ 1500, 10, 10, 10 }, {}), juce::Rectangle<int> (1000, 30, 1000, 770));
+    EXPECT_EQ (DisplayList().workAreaFor ({ 1500, 10, 10, 10 }, { 0, 0, 1920, 1080 }),
                juce::Rectangle<int> (0, 0, 1920, 1080));
 }
 
 TEST (RecoverToDisplays, KeepsTheWindowReachableOnAUserAreaBelowAMenuBar)
 {
-    const auto displays = singleDisplay ({0, 0, 1440, 900}, {0, 25, 1440, 875});
-    const juce::Rectangle<int> fallback{100, 100, 420, 620};
+    const auto displays = singleDisplay ({ 0, 0, 1440, 900 }, { 0, 25, 1440, 875 });
+    const juce::Rectangle<int> fallback{ 100, 100, 420, 620 };
 
     struct Case
     {
@@ -148,10 +148,10 @@ TEST (RecoverToDisplays, KeepsTheWindowReachableOnAUserAreaBelowAMenuBar)
     };
 
     const Case cases[]{
-        {{-500, 10, 420, 620}, {-388, 25, 420, 620}},
-        {{1430, 880, 420, 620}, {1408, 868, 420, 620}},
-        {{0, 0, 2000, 1200}, {0, 25, 1440, 875}},
-        {{300, 200, 420, 620}, {300, 200, 420, 620}},
+        { { -500, 10, 420, 620 }, { -388, 25, 420, 620 } },
+        { { 1430, 880, 420, 620 }, { 1408, 868, 420, 620 } },
+        { { 0, 0, 2000, 1200 }, { 0, 25, 1440, 875 } },
+        { { 300, 200, 420, 620 }, { 300, 200, 420, 620 } },
     };
 
     for (const auto& c : cases)
@@ -161,34 +161,34 @@ TEST (RecoverToDisplays, KeepsTheWindowReachableOnAUserAreaBelowAMenuBar)
 
 TEST (RecoverToDisplays, FallsBackForInvalidPlacementsAndMissingDisplays)
 {
-    const auto displays = singleDisplay ({0, 0, 1440, 900}, {0, 25, 1440, 875});
-    const juce::Rectangle<int> fallback{100, 10, 420, 620};
+    const auto displays = singleDisplay ({ 0, 0, 1440, 900 }, { 0, 25, 1440, 875 });
+    const juce::Rectangle<int> fallback{ 100, 10, 420, 620 };
 
     SavedPlacement invalid;
-    invalid.bounds = {5000, 5000, 420, 620};
+    invalid.bounds = { 5000, 5000, 420, 620 };
     EXPECT_EQ (SettingsStore::recoverToDisplays (invalid, fallback, 32, displays),
                juce::Rectangle<int> (100, 25, 420, 620))
         << "the fallback is clamped like any other rectangle";
 
-    EXPECT_EQ (SettingsStore::recoverToDisplays (validPlacement ({5000, 5000, 420, 620}), fallback, 32, {}), fallback)
+    EXPECT_EQ (SettingsStore::recoverToDisplays (validPlacement ({ 5000, 5000, 420, 620 }), fallback, 32, {}), fallback)
         << "no display at all: the fallback, unchanged";
 }
 
 TEST (RecoverToDisplays, LowerBoundWinsWhenTheLimitsCross)
 {
     // A user area narrower than twice the margin makes low > high for x.
-    const auto displays = singleDisplay ({0, 0, 40, 40}, {0, 0, 40, 40});
-    const auto recovered = SettingsStore::recoverToDisplays (validPlacement ({0, 500, 10, 10}), {}, 32, displays);
+    const auto displays = singleDisplay ({ 0, 0, 40, 40 }, { 0, 0, 40, 40 });
+    const auto recovered = SettingsStore::recoverToDisplays (validPlacement ({ 0, 500, 10, 10 }), {}, 32, displays);
     EXPECT_EQ (recovered, juce::Rectangle<int> (22, 8, 10, 10));
 }
 
 TEST (RecoverToDisplays, PlacesARectangleOnTwoDisplaysEquallyOnTheLaterOne)
 {
     const DisplayList displays (
-        {{{0, 0, 1000, 800}, {0, 0, 1000, 800}, 1.0}, {{1000, 0, 1000, 800}, {1000, 0, 1000, 600}, 1.0}});
+        { { { 0, 0, 1000, 800 }, { 0, 0, 1000, 800 }, 1.0 }, { { 1000, 0, 1000, 800 }, { 1000, 0, 1000, 600 }, 1.0 } });
 
     // Half on each display; the later display's user area is 600 high.
-    const auto recovered = SettingsStore::recoverToDisplays (validPlacement ({800, 100, 400, 700}), {}, 32, displays);
+    const auto recovered = SettingsStore::recoverToDisplays (validPlacement ({ 800, 100, 400, 700 }), {}, 32, displays);
     EXPECT_EQ (recovered, juce::Rectangle<int> (800, 100, 400, 600));
 }
 

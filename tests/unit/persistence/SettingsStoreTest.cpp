@@ -83,16 +83,17 @@ TEST (SettingsStoreTest, WritesOneLineWithTheKeysInOrder)
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (settingsFile().loadFileAsData (bytes));
-    EXPECT_EQ (bytes.toString(),
-               juce::String (R"({"schemaVersion": 1, "timingProfile": "K2V-production-2026-08-05", )"
-                             R"("settings": {"ghostScale": 0.5, "borderWidth": 2.0, "borderEnabled": true, )"
-                             R"("labelEnabled": true, "labelFontSize": 12.0, "colorSaturation": 1.0, )"
-                             R"("colorBrightness": 1.0, "animationEnabled": true, "pinned": false, )"
-                             R"("darkTheme": true, "baseColour": "a0b0c0d"}, )"
-                             R"("visible": {"valid": true, "bounds": {"x": 10, "y": 20, "width": 300, "height": 400}, )"
-                             R"("displayBounds": {"x": 0, "y": 0, "width": 1920, "height": 1080}, "displayScale": 1.5}, )"
-                             R"("ghost": {"valid": false, "bounds": {"x": 0, "y": 0, "width": 0, "height": 0}, )"
-                             R"("displayBounds": {"x": 0, "y": 0, "width": 0, "height": 0}, "displayScale": 1.0}})"));
+    EXPECT_EQ (
+        bytes.toString(),
+        juce::String (R"({"schemaVersion": 1, "timingProfile": "K2V-production-2026-08-05", )"
+                      R"("settings": {"ghostScale": 0.5, "borderWidth": 2.0, "borderEnabled": true, )"
+                      R"("labelEnabled": true, "labelFontSize": 12.0, "colorSaturation": 1.0, )"
+                      R"("colorBrightness": 1.0, "animationEnabled": true, "pinned": false, )"
+                      R"("darkTheme": true, "baseColour": "a0b0c0d"}, )"
+                      R"("visible": {"valid": true, "bounds": {"x": 10, "y": 20, "width": 300, "height": 400}, )"
+                      R"("displayBounds": {"x": 0, "y": 0, "width": 1920, "height": 1080}, "displayScale": 1.5}, )"
+                      R"("ghost": {"valid": false, "bounds": {"x": 0, "y": 0, "width": 0, "height": 0}, )"
+                      R"("displayBounds": {"x": 0, "y": 0, "width": 0, "height": 0}, "displayScale": 1.0}})"));
 }
 
 TEST (SettingsStoreTest, WritesTheDefaultColourAsLowercaseHex)
@@ -111,7 +112,9 @@ struct SettingsCase
     std::function<void (Settings&)> expect;
 };
 
-class SettingsStoreSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+class SettingsStoreSettingsTest : public ::testing::TestWithParam<SettingsCase>
+{
+};
 
 TEST_P (SettingsStoreSettingsTest, ReadsKeyByKey)
 {
@@ -123,72 +126,66 @@ TEST_P (SettingsStoreSettingsTest, ReadsKeyByKey)
     const auto state = SettingsStore (identifier).load();
     EXPECT_TRUE (state.settings == expected)
         << "ghostScale " << state.settings.ghostScale << ", borderWidth " << state.settings.borderWidth
-        << ", labelFontSize " << state.settings.labelFontSize << ", baseColour "
-        << state.settings.baseColour.toString() << ", borderEnabled " << state.settings.borderEnabled
-        << ", labelEnabled " << state.settings.labelEnabled;
+        << ", labelFontSize " << state.settings.labelFontSize << ", baseColour " << state.settings.baseColour.toString()
+        << ", borderEnabled " << state.settings.borderEnabled << ", labelEnabled " << state.settings.labelEnabled;
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Cases,
-    SettingsStoreSettingsTest,
+    Cases, SettingsStoreSettingsTest,
     ::testing::Values (
-        SettingsCase { "Empty", "{}", [] (Settings&) {} },
-        SettingsCase { "NotAnObject", R"([0.3])", [] (Settings&) {} },
-        SettingsCase { "AllKeys",
-                       R"({"ghostScale": 0.3, "borderWidth": 4, "borderEnabled": false, "labelEnabled": true,
+        SettingsCase{ "Empty", "{}", [] (Settings&) {} }, SettingsCase{ "NotAnObject", R"([0.3])", [] (Settings&) {} },
+        SettingsCase{ "AllKeys",
+                      R"({"ghostScale": 0.3, "borderWidth": 4, "borderEnabled": false, "labelEnabled": true,
                            "labelFontSize": 20, "colorSaturation": 0.5, "colorBrightness": 0.5,
                            "animationEnabled": false, "pinned": true, "darkTheme": false,
                            "baseColour": "ff000000"})",
-                       [] (Settings& s)
-                       {
-                           s.ghostScale = 0.3;
-                           s.borderWidth = 4.0;
-                           s.borderEnabled = false;
-                           s.labelFontSize = 20.0;
-                           s.animationEnabled = false;
-                           s.pinned = true;
-                           s.darkTheme = false;
-                           s.baseColour = juce::Colour (0xff000000u);
-                       } },
-        SettingsCase { "NumberGivenAsString", R"({"ghostScale": "0.3", "labelFontSize": "20"})", [] (Settings&) {} },
-        SettingsCase { "NumberGivenAsBoolean", R"({"borderWidth": true})", [] (Settings&) {} },
-        SettingsCase { "BooleanGivenAsNumberOrString",
-                       R"({"borderEnabled": 0, "pinned": 1, "darkTheme": "false", "animationEnabled": null})",
-                       [] (Settings&) {} },
-        SettingsCase { "ClampedHigh",
-                       R"({"ghostScale": 3, "borderWidth": 7.5, "labelFontSize": 40})",
-                       [] (Settings& s)
-                       {
-                           s.ghostScale = 0.8;
-                           s.borderWidth = 5.0;
-                           s.labelFontSize = 28.0;
-                       } },
-        SettingsCase { "ClampedLow",
-                       R"({"ghostScale": 0.05, "borderWidth": 0, "labelFontSize": -4})",
-                       [] (Settings& s)
-                       {
-                           s.ghostScale = 0.1;
-                           s.borderWidth = 1.0;
-                           s.labelFontSize = 8.0;
-                       } },
-        SettingsCase { "HugeNumbers",
-                       R"({"ghostScale": 1e400, "borderWidth": -1e400, "labelFontSize": 9007199254740993})",
-                       [] (Settings& s)
-                       {
-                           s.ghostScale = 0.8;
-                           s.borderWidth = 1.0;
-                           s.labelFontSize = 28.0;
-                       } },
-        SettingsCase { "NeitherBorderNorLabel",
-                       R"({"borderEnabled": false, "labelEnabled": false})",
-                       [] (Settings& s) { s.labelEnabled = false; } },
-        SettingsCase { "ColourWithHash", R"({"baseColour": "#FF112233"})",
-                       [] (Settings& s) { s.baseColour = juce::Colour (0xff112233u); } },
-        SettingsCase { "ColourEmpty", R"({"baseColour": ""})", [] (Settings&) {} },
-        SettingsCase { "ColourWithoutHexDigits", R"({"baseColour": "zz"})",
-                       [] (Settings& s) { s.baseColour = juce::Colour (0x00000000u); } },
-        SettingsCase { "ColourKeepsTheLastEightDigits", R"({"baseColour": "123456789"})",
-                       [] (Settings& s) { s.baseColour = juce::Colour (0x23456789u); } }),
+                      [] (Settings& s)
+                      {
+                          s.ghostScale = 0.3;
+                          s.borderWidth = 4.0;
+                          s.borderEnabled = false;
+                          s.labelFontSize = 20.0;
+                          s.animationEnabled = false;
+                          s.pinned = true;
+                          s.darkTheme = false;
+                          s.baseColour = juce::Colour (0xff000000u);
+                      } },
+        SettingsCase{ "NumberGivenAsString", R"({"ghostScale": "0.3", "labelFontSize": "20"})", [] (Settings&) {} },
+        SettingsCase{ "NumberGivenAsBoolean", R"({"borderWidth": true})", [] (Settings&) {} },
+        SettingsCase{ "BooleanGivenAsNumberOrString",
+                      R"({"borderEnabled": 0, "pinned": 1, "darkTheme": "false", "animationEnabled": null})",
+                      [] (Settings&) {} },
+        SettingsCase{ "ClampedHigh", R"({"ghostScale": 3, "borderWidth": 7.5, "labelFontSize": 40})",
+                      [] (Settings& s)
+                      {
+                          s.ghostScale = 0.8;
+                          s.borderWidth = 5.0;
+                          s.labelFontSize = 28.0;
+                      } },
+        SettingsCase{ "ClampedLow", R"({"ghostScale": 0.05, "borderWidth": 0, "labelFontSize": -4})",
+                      [] (Settings& s)
+                      {
+                          s.ghostScale = 0.1;
+                          s.borderWidth = 1.0;
+                          s.labelFontSize = 8.0;
+                      } },
+        SettingsCase{ "HugeNumbers",
+                      R"({"ghostScale": 1e400, "borderWidth": -1e400, "labelFontSize": 9007199254740993})",
+                      [] (Settings& s)
+                      {
+                          s.ghostScale = 0.8;
+                          s.borderWidth = 1.0;
+                          s.labelFontSize = 28.0;
+                      } },
+        SettingsCase{ "NeitherBorderNorLabel", R"({"borderEnabled": false, "labelEnabled": false})",
+                      [] (Settings& s) { s.labelEnabled = false; } },
+        SettingsCase{ "ColourWithHash", R"({"baseColour": "#FF112233"})",
+                      [] (Settings& s) { s.baseColour = juce::Colour (0xff112233u); } },
+        SettingsCase{ "ColourEmpty", R"({"baseColour": ""})", [] (Settings&) {} },
+        SettingsCase{ "ColourWithoutHexDigits", R"({"baseColour": "zz"})",
+                      [] (Settings& s) { s.baseColour = juce::Colour (0x00000000u); } },
+        SettingsCase{ "ColourKeepsTheLastEightDigits", R"({"baseColour": "123456789"})",
+                      [] (Settings& s) { s.baseColour = juce::Colour (0x23456789u); } }),
     [] (const ::testing::TestParamInfo<SettingsCase>& caseInfo) { return std::string (caseInfo.param.name); });
 
 //==============================================================================
@@ -199,7 +196,9 @@ struct PlacementCase
     SavedPlacement expected;
 };
 
-class SettingsStorePlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+class SettingsStorePlacementTest : public ::testing::TestWithParam<PlacementCase>
+{
+};
 
 TEST_P (SettingsStorePlacementTest, ReadsThePlacement)
 {
@@ -215,34 +214,33 @@ TEST_P (SettingsStorePlacementTest, ReadsThePlacement)
 constexpr int limit = 1 << 24;
 
 INSTANTIATE_TEST_SUITE_P (
-    Cases,
-    SettingsStorePlacementTest,
+    Cases, SettingsStorePlacementTest,
     ::testing::Values (
-        PlacementCase { "NotAnObject", "[1, 2]", placement ({}, {}, 1.0, false) },
-        PlacementCase { "Empty", "{}", placement ({}, {}, 1.0, false) },
-        PlacementCase { "Complete",
-                        R"({"valid": true, "bounds": {"x": -5, "y": 6, "width": 7, "height": 8},
+        PlacementCase{ "NotAnObject", "[1, 2]", placement ({}, {}, 1.0, false) },
+        PlacementCase{ "Empty", "{}", placement ({}, {}, 1.0, false) },
+        PlacementCase{ "Complete",
+                       R"({"valid": true, "bounds": {"x": -5, "y": 6, "width": 7, "height": 8},
                             "displayBounds": {"x": 0, "y": 0, "width": 800, "height": 600}, "displayScale": 2})",
-                        placement ({ -5, 6, 7, 8 }, { 0, 0, 800, 600 }, 2.0, true) },
-        PlacementCase { "ValidWithoutWidth",
-                        R"({"valid": true, "bounds": {"x": 1, "y": 2, "width": 0, "height": 8}})",
-                        placement ({ 1, 2, 0, 8 }, {}, 1.0, false) },
-        PlacementCase { "ValidWithNegativeHeight",
-                        R"({"valid": true, "bounds": {"x": 1, "y": 2, "width": 5, "height": -8}})",
-                        placement ({ 1, 2, 5, -8 }, {}, 1.0, false) },
-        PlacementCase { "ValidAsNumberAndBoundsAsOtherTypes",
-                        R"({"valid": 1, "bounds": {"x": 12.9, "y": "-7", "width": "30px", "height": true},
+                       placement ({ -5, 6, 7, 8 }, { 0, 0, 800, 600 }, 2.0, true) },
+        PlacementCase{ "ValidWithoutWidth", R"({"valid": true, "bounds": {"x": 1, "y": 2, "width": 0, "height": 8}})",
+                       placement ({ 1, 2, 0, 8 }, {}, 1.0, false) },
+        PlacementCase{ "ValidWithNegativeHeight",
+                       R"({"valid": true, "bounds": {"x": 1, "y": 2, "width": 5, "height": -8}})",
+                       placement ({ 1, 2, 5, -8 }, {}, 1.0, false) },
+        PlacementCase{ "ValidAsNumberAndBoundsAsOtherTypes",
+                       R"({"valid": 1, "bounds": {"x": 12.9, "y": "-7", "width": "30px", "height": true},
                             "displayBounds": "0, 0, 10, 10", "displayScale": "2"})",
-                        placement ({ 12, -7, 30, 1 }, {}, 1.0, true) },
-        PlacementCase { "MissingCoordinatesReadZero",
-                        R"({"valid": true, "bounds": {"width": 3, "height": 4}, "displayBounds": {"x": null}})",
-                        placement ({ 0, 0, 3, 4 }, {}, 1.0, true) },
-        PlacementCase { "HugeNumbersAreLimited",
-                        R"({"valid": true, "bounds": {"x": 1e300, "y": -1e300, "width": 1e400, "height": 9223372036854775807},
+                       placement ({ 12, -7, 30, 1 }, {}, 1.0, true) },
+        PlacementCase{ "MissingCoordinatesReadZero",
+                       R"({"valid": true, "bounds": {"width": 3, "height": 4}, "displayBounds": {"x": null}})",
+                       placement ({ 0, 0, 3, 4 }, {}, 1.0, true) },
+        PlacementCase{
+            "HugeNumbersAreLimited",
+            R"({"valid": true, "bounds": {"x": 1e300, "y": -1e300, "width": 1e400, "height": 9223372036854775807},
                             "displayBounds": {"x": "-2147483648", "y": "99999999999999999999999", "width": -1e400,
                                               "height": "NaN"}, "displayScale": 1e400})",
-                        placement ({ limit, -limit, limit, limit }, { -limit, limit, -limit, 0 },
-                                   std::numeric_limits<double>::infinity(), true) }),
+            placement ({ limit, -limit, limit, limit }, { -limit, limit, -limit, 0 },
+                       std::numeric_limits<double>::infinity(), true) }),
     [] (const ::testing::TestParamInfo<PlacementCase>& caseInfo) { return std::string (caseInfo.param.name); });
 
 TEST (SettingsStoreTest, PlacementsRoundTripThroughVar)
@@ -318,7 +316,8 @@ TEST (SettingsStoreTest, ReaderNeverFindsTheFileMissingWhileSaving)
     PersistentState state;
     store.save (state);
 
-    const auto missing = test::timesFoundMissing (settingsFile(), 300, [&]
+    const auto missing = test::timesFoundMissing (settingsFile(), 300,
+                                                  [&]
                                                   {
                                                       state.settings.pinned = ! state.settings.pinned;
                                                       store.save (state);
