@@ -7,48 +7,32 @@ namespace VELMOR
 namespace
 {
 
-const std::array<juce::String, 20> calculatorButtonLabels{ "AC",
-                                                           juce::String::fromUTF8 ("\xc2\xb1"),
-                                                           "%",
-                                                           juce::String::fromUTF8 ("\xc3\xb7"),
-                                                           "7",
-                                                           "8",
-                                                           "9",
-                                                           juce::String::fromUTF8 ("\xc3\x97"),
-                                                           "4",
-                                                           "5",
-                                                           "6",
-                                                           juce::String::fromUTF8 ("\xe2\x88\x92"),
-                                                           "1",
-                                                           "2",
-                                                           "3",
-                                                           "+",
-                                                           "0",
-                                                           ".",
-                                                           juce::String::fromUTF8 ("\xe2\x8c\xab"),
-                                                           "=" };
+// clang-format off
+const std::array<juce::String, 20> calculatorButtonLabels {
+    "AC", juce::String::fromUTF8 ("\xc2\xb1"), "%", juce::String::fromUTF8 ("\xc3\xb7"),
+    "7",  "8",                                 "9", juce::String::fromUTF8 ("\xc3\x97"),
+    "4",  "5",                                 "6", juce::String::fromUTF8 ("\xe2\x88\x92"),
+    "1",  "2",                                 "3", "+",
+    "0",  ".", juce::String::fromUTF8 ("\xe2\x8c\xab"), "="
+};
 
 using Kind = CalculatorCommand::Kind;
 
-const std::array<CalculatorCommand, 20> calculatorCommands{
-    CalculatorCommand{ Kind::clear, 0 },     CalculatorCommand{ Kind::negate, 0 },
-    CalculatorCommand{ Kind::percent, 0 },   CalculatorCommand{ Kind::divide, 0 },
-    CalculatorCommand{ Kind::digit, 7 },     CalculatorCommand{ Kind::digit, 8 },
-    CalculatorCommand{ Kind::digit, 9 },     CalculatorCommand{ Kind::multiply, 0 },
-    CalculatorCommand{ Kind::digit, 4 },     CalculatorCommand{ Kind::digit, 5 },
-    CalculatorCommand{ Kind::digit, 6 },     CalculatorCommand{ Kind::subtract, 0 },
-    CalculatorCommand{ Kind::digit, 1 },     CalculatorCommand{ Kind::digit, 2 },
-    CalculatorCommand{ Kind::digit, 3 },     CalculatorCommand{ Kind::add, 0 },
-    CalculatorCommand{ Kind::digit, 0 },     CalculatorCommand{ Kind::decimalPoint, 0 },
-    CalculatorCommand{ Kind::backspace, 0 }, CalculatorCommand{ Kind::equals, 0 }
+const std::array<CalculatorCommand, 20> calculatorCommands {
+    CalculatorCommand { Kind::clear, 0 }, { Kind::negate, 0 },       { Kind::percent, 0 },   { Kind::divide, 0 },
+    CalculatorCommand { Kind::digit, 7 }, { Kind::digit, 8 },        { Kind::digit, 9 },     { Kind::multiply, 0 },
+    CalculatorCommand { Kind::digit, 4 }, { Kind::digit, 5 },        { Kind::digit, 6 },     { Kind::subtract, 0 },
+    CalculatorCommand { Kind::digit, 1 }, { Kind::digit, 2 },        { Kind::digit, 3 },     { Kind::add, 0 },
+    CalculatorCommand { Kind::digit, 0 }, { Kind::decimalPoint, 0 }, { Kind::backspace, 0 }, { Kind::equals, 0 }
 };
 
 /** The twelve border colours of the palette face, in swatch order. */
-const std::array<juce::Colour, 12> palette{
+const std::array<juce::Colour, 12> palette {
     juce::Colour (0xE6FFFFFFu), juce::Colour (0xE6808080u), juce::Colour (0xE6141414u), juce::Colour (0xE6FF4FA3u),
     juce::Colour (0xE6FF4040u), juce::Colour (0xE6FF8C29u), juce::Colour (0xE6A8D93Fu), juce::Colour (0xE63ECF66u),
     juce::Colour (0xE6FFD12Eu), juce::Colour (0xE659C7FFu), juce::Colour (0xE62E78FFu), juce::Colour (0xE6975BDCu)
 };
+// clang-format on
 
 /** Colours of one theme, derived from the dark-theme flag and the base colour. */
 struct Theme

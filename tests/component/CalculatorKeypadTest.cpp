@@ -253,10 +253,17 @@ TEST_F (KeypadFixture, KeypadButtonsCarryTheirLabelsAndCommands)
         EXPECT_EQ (inspect().key (i).getTooltip(), juce::String::fromUTF8 (labels[i])) << i;
     }
 
-    // 9 × 8 − 7 = via clicks.
-    for (size_t i : { 6u, 7u, 5u, 11u, 4u, 19u })
+    // Every key once, by click: 123 + 456 − 789 × 0.2 ÷ 4 = ± % AC.
+    juce::StringArray shown;
+    for (size_t i :
+         { 12u, 13u, 14u, 15u, 8u, 9u, 10u, 11u, 4u, 5u, 6u, 7u, 16u, 17u, 9u, 18u, 13u, 3u, 8u, 19u, 1u, 2u, 0u })
+    {
         inspect().key (i).onClick();
-    EXPECT_EQ (inspect().displayLabel().getText(), "65");
+        shown.add (inspect().displayLabel().getText());
+    }
+
+    EXPECT_EQ (shown.joinIntoString (" "),
+               "1 12 123 123 4 45 456 579 7 78 789 -210 0 0. 0.5 0. 0.2 -42 4 -10.5 10.5 0.105 0");
 }
 
 TEST_F (KeypadFixture, PreviousDisplayIsRestoredAsAFreshResult)
