@@ -1,0 +1,387 @@
+"""End-to-end harness: the real velmor-calculator binary under an Xvfb of its own.
+
+An XvfbDisplay is one private X server; an App is one running copy of the
+program on such a display, with its own HOME (several copies may share one).
+Input goes through xdotool (XTEST, like a real keyboard and mouse), output is
+read back from the files the program writes, the window geometry and
+screenshots. Every wait polls with a generous timeout.
+"""
+
+import json
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+APP_PATH = os.environ.get("VELMOR_APP") or "/work/main/build/velmor-calculator"
+ARTEFACT_ROOT = Path(os.environ.get("VELMOR_E2E_ARTEFACTS") or Path(tempfile.gettempdir()) / "velmor-e2e")
+WINDOW_TITLE = "VELMOR Calculator"
+DEFAULT_TIMEOUT = 10.0
+
+# The document window draws a one-pixel border around its content component.
+CONTENT_INSET = 1
+HEADER_HEIGHT = 42
+
+# Keypad labels by index (row * 4 + column).
+KEYPAD = ["AC", "±", "%", "÷",
+          "7", "8", "9", "×",
+          "4", "5", "6", "−",
+          "1", "2", "3", "+",
+          "0", ".", "⌫", "="]
+
+
+def key_rect(label, content_width):
+    """(x, y, w, h) of a keypad key in the content's coordinates."""
+    k = (content_width - 64) // 4
+    row, column = divmod(KEYPAD.index(label), 4)
+    return 20 + column * (k + 8), 176 + 76 * row, k, 68
+
+
+def process_alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+
+def wait_for(probe, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"):
+    """Polls probe() until it returns something truthy and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+class Screenshot:
+    """A PNG of the whole screen plus its pixels, read through ImageMagick."""
+
+    def __init__(self, path):
+        self.path = Path(path)
+        ppm = subprocess.run(["convert", str(self.path), "-depth", "8", "ppm:-"],
+                             check=True, capture_output=True, timeout=60).stdout
+        magic, width, height, maxval, self._data = ppm.split(maxsplit=4)
+        if magic != b"P6" or maxval != b"255":
+            raise ValueError(f"unexpected image format in {self.path}")
+        self.width, self.height = int(width), int(height)
+
+    def pixel(self, x, y):
+        offset = 3 * (y * self.width + x)
+        return tuple(self._data[offset:offset + 3])
+
+    def region(self, x, y, w, h):
+        """The raw RGB bytes of a rectangle, for comparing two shots."""
+        return b"".join(self._data[3 * (row * self.width + x):3 * (row * self.width + x + w)]
+                        for row in range(y, y + h))
+
+
+class XvfbDisplay:
+    """A private X server; the server picks a free display number itself."""
+
+    def __init__(self, log_path, size="1920x1080x24"):
+        read_end, write_end = os.pipe()
+        self._log = open(log_path, "wb")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
+            start_new_session=True)
+        os.close(write_end)
+        try:
+            number = self._read_display_number(read_end)
+        except BaseException:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+        self.name = f":{number}"
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("XAUTHORITY", None)
+
+    def _read_display_number(self, read_end):
+        text = b""
+        deadline = time.monotonic() + 30
+        while not text.endswith(b"\n"):
+            remaining = deadline - time.monotonic()
+            if remaining <= 0 or self.process.poll() is not None:
+                raise RuntimeError("Xvfb did not start")
+            ready, _, _ = select.select([read_end], [], [], remaining)
+            if ready:
+                chunk = os.read(read_end, 64)
+                if not chunk:
+                    raise RuntimeError("Xvfb closed its display pipe without a number")
+                text += chunk
+        return int(text)
+
+    def run(self, *args, check=True):
+        return subprocess.run(list(args), env=self.env, check=check, capture_output=True, text=True,
+                              timeout=60).stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *map(str, args), check=check)
+
+    def screenshot(self, path):
+        path = Path(path)
+        path.parent.mkdir(parents=True, exist_ok=True)
+        self.run("import", "-window", "root", str(path))
+        return Screenshot(path)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(10)
+        self._log.close()
+
+
+class App:
+    """One running copy of the calculator with the given HOME; its output and
+    start-up screenshot go to the artefact folder under the given name."""
+
+    def __init__(self, display, home, artefacts, name="app"):
+        self.display = display
+        self.home = Path(home)
+        self.artefacts = Path(artefacts)
+        self.name = name
+        env = dict(display.env, HOME=str(self.home))
+        env.pop("XDG_CONFIG_HOME", None)
+        self._log = open(self.artefacts / f"{name}.log", "wb")
+        self.process = subprocess.Popen([APP_PATH], env=env, stdin=subprocess.DEVNULL, stdout=self._log,
+                                        stderr=subprocess.STDOUT, start_new_session=True)
+        self.pid = self.process.pid
+        self.window = None
+
+    # ---- files -------------------------------------------------------------
+    @property
+    def preferences_path(self):
+        return self.home / ".config" / "VELMOR" / "Calculator" / "org.velmor.calculator.json"
+
+    def preferences(self):
+        """The calculator preferences as written, or None while there is no file."""
+        try:
+            return json.loads(self.preferences_path.read_text(encoding="utf-8"))
+        except FileNotFoundError:
+            return None
+
+    def preferences_identity(self):
+        """Changes with every save: each one moves a freshly written sibling over
+        the file, which so gets a new inode."""
+        try:
+            return self.preferences_path.stat().st_ino
+        except FileNotFoundError:
+            return None
+
+    # ---- window ------------------------------------------------------------
+    def wait_for_window(self, timeout=DEFAULT_TIMEOUT):
+        def find():
+            self.assert_running()
+            ids = self.display.xdotool("search", "--onlyvisible", "--pid", self.pid, check=False).split()
+            return ids[0] if ids else None
+        self.window = wait_for(find, timeout, interval=0.1, what=f"a visible window of pid {self.pid}")
+        return self.window
+
+    def wait_until_painted(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the calculator face is on screen (header and keypad drawn).
+        Input sent while the program is still starting can stay unhandled in
+        its X event queue, so nothing is sent before this."""
+        ox, oy = self.content_origin()
+        divide_x, divide_y, _, _ = key_rect("÷", self.content_width())
+        probes = [(ox + self.content_width() // 2, oy + HEADER_HEIGHT // 2),
+                  (ox + divide_x + 12, oy + divide_y + 12)]
+
+        def painted():
+            self.assert_running()
+            shot = self.display.screenshot(self.artefacts / f"{self.name}-start.png")
+            header, divide = (shot.pixel(*p) for p in probes)
+            return header != (0, 0, 0) and divide[0] > 200 and divide[2] < 120
+
+        wait_for(painted, timeout, interval=0.1, what="the calculator face to be painted")
+
+    def window_name(self):
+        return self.display.xdotool("getwindowname", self.window).strip()
+
+    def geometry(self):
+        """(x, y, width, height) of the X window in screen coordinates."""
+        fields = dict(line.split("=", 1) for line in
+                      self.display.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def focused_window(self):
+        return self.display.xdotool("getwindowfocus", "-f", check=False).strip()
+
+    def wait_for_focus(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the window holds the X keyboard focus, which the program
+        takes itself at start-up (no window manager hands it over here)."""
+        wait_for(lambda: self.focused_window() == self.window, timeout, interval=0.1,
+                 what="the window to take the keyboard focus")
+
+    def content_origin(self):
+        """Screen position of the content component's top-left corner."""
+        wx, wy, _, _ = self.geometry()
+        return wx + CONTENT_INSET, wy + CONTENT_INSET
+
+    def content_point(self, x, y):
+        """Screen position of a point given in the content component's coordinates."""
+        ox, oy = self.content_origin()
+        return ox + x, oy + y
+
+    def content_width(self):
+        return self.geometry()[2] - 2 * CONTENT_INSET
+
+    def key_centre(self, label):
+        x, y, w, h = key_rect(label, self.content_width())
+        return self.content_point(x + w // 2, y + h // 2)
+
+    def header_button_centre(self, name):
+        offset = {"Pin": 130, "Settings": 88, "Close": 46}[name]
+        return self.content_point(self.content_width() - offset + 17, 6 + 15)
+
+    # ---- input -------------------------------------------------------------
+    def click_at(self, x, y):
+        self.display.xdotool("mousemove", "--sync", x, y)
+        self.display.xdotool("click", "1")
+
+    def drag(self, start, end, steps=5):
+        """Presses the left button at start, moves to end in steps, releases."""
+        self.display.xdotool("mousemove", "--sync", *start)
+        self.display.xdotool("mousedown", "1")
+        for i in range(1, steps + 1):
+            self.display.xdotool("mousemove", "--sync",
+                                 start[0] + (end[0] - start[0]) * i // steps,
+                                 start[1] + (end[1] - start[1]) * i // steps)
+        self.display.xdotool("mouseup", "1")
+
+    def key(self, *keysyms):
+        """Types keys (X keysym names) into whatever window has the keyboard focus."""
+        self.display.xdotool("key", *keysyms)
+
+    def saving(self, action, what="the action", timeout=DEFAULT_TIMEOUT):
+        """Runs action (a key or click), waits until it has saved the preferences
+        once more, and returns the "lastDisplay" of that save."""
+        before = self.preferences_identity()
+        action()
+        wait_for(lambda: self.preferences_identity() not in (None, before), timeout,
+                 what=f"{what} to save the preferences file")
+        return wait_for(self.preferences, timeout, what="a readable preferences file")["lastDisplay"]
+
+    def press(self, keysym):
+        return self.saving(lambda: self.key(keysym), f"the key {keysym}")
+
+    def click_key(self, label):
+        return self.saving(lambda: self.click_at(*self.key_centre(label)), f"a click on the key {label}")
+
+    # ---- process -----------------------------------------------------------
+    def running(self):
+        return self.process.poll() is None
+
+    def assert_running(self):
+        if not self.running():
+            raise AssertionError(f"the app exited early with code {self.process.returncode}")
+
+    def wait_exit(self, timeout=DEFAULT_TIMEOUT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"the app (pid {self.pid}) did not exit within {timeout:.0f} s") from None
+
+    def signal(self, signum):
+        self.process.send_signal(signum)
+
+    def leftover_processes(self):
+        """Processes in the app's process group (it leads the group, so anything
+        it started is there too), as "pid (name) state" strings."""
+        found = []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                stat = (entry / "stat").read_text()
+            except (OSError, ValueError):
+                continue
+            name_end = stat.rindex(")")
+            if int(stat[name_end + 2:].split()[2]) == self.pid:
+                found.append(stat[:name_end + 1] + " " + stat[name_end + 2])
+        return found
+
+    def leftovers_after_exit(self, timeout=DEFAULT_TIMEOUT):
+        """After the app has exited: what is still in its process group once its
+        helpers had time to end (an exited helper is only gone once the system
+        has reaped it)."""
+        try:
+            wait_for(lambda: not self.leftover_processes(), timeout, interval=0.1)
+        except AssertionError:
+            pass
+        return self.leftover_processes()
+
+    def close(self):
+        """Ends the app whatever its state: SIGTERM, then SIGKILL if it hangs.
+        Raises when it had to be killed or left processes behind."""
+        problems = []
+        if self.running():
+            self.signal(signal.SIGTERM)
+            try:
+                self.process.wait(DEFAULT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                problems.append("ignored SIGTERM and was killed")
+        leftovers = [] if self.running() else self.leftovers_after_exit()
+        if self.running() or leftovers:
+            if not problems:
+                problems.append(f"left processes behind: {leftovers}")
+            try:
+                os.killpg(self.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait(DEFAULT_TIMEOUT)
+        self._log.close()
+        if problems:
+            raise AssertionError(f"app pid {self.pid} " + " and ".join(problems))
+
+
+class AppTestCase(unittest.TestCase):
+    """Gives every test its own X server and artefact folder; everything a test
+    starts through it is ended when the test ends, pass or fail."""
+
+    def setUp(self):
+        # One folder per test and run, named "<test id>@<pid>"; the folders of
+        # earlier, finished runs of the same test are replaced.
+        for old in ARTEFACT_ROOT.glob(f"{self.id()}@*"):
+            if not process_alive(int(old.name.rpartition("@")[2])):
+                shutil.rmtree(old, ignore_errors=True)
+        self.artefacts = ARTEFACT_ROOT / f"{self.id()}@{os.getpid()}"
+        self.artefacts.mkdir(parents=True, exist_ok=True)
+        self._launches = 0
+        self.display = XvfbDisplay(self.artefacts / "xvfb.log")
+        self.addCleanup(self.display.stop)
+
+    def new_home(self):
+        home = tempfile.mkdtemp(prefix="velmor-home-")
+        self.addCleanup(shutil.rmtree, home, True)
+        return home
+
+    def launch(self, home=None):
+        """Starts a copy (with a fresh HOME unless one is given) and waits until
+        its window is up and painted."""
+        self._launches += 1
+        app = App(self.display, home or self.new_home(), self.artefacts, f"app-{self._launches}")
+        self.addCleanup(app.close)
+        app.wait_for_window()
+        app.wait_until_painted()
+        return app
+
+    def screenshot(self, name):
+        shot = self.display.screenshot(self.artefacts / f"{name}.png")
+        print(f"screenshot: {shot.path}")
+        return shot
