@@ -18,7 +18,7 @@ import time
 import unittest
 from pathlib import Path
 
-APP_PATH = os.environ.get("VELMOR_APP") or "/work/main/build/velmor-calculator"
+APP_PATH = os.environ.get("VELMOR_APP") or str(Path(__file__).resolve().parents[2] / "build" / "velmor-calculator")
 ARTEFACT_ROOT = Path(os.environ.get("VELMOR_E2E_ARTEFACTS") or Path(tempfile.gettempdir()) / "velmor-e2e")
 WINDOW_TITLE = "VELMOR Calculator"
 DEFAULT_TIMEOUT = 10.0
