@@ -642,7 +642,11 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
     const auto mods = key.getModifiers();
     const auto text = key.getTextCharacter();
 
-    if (mods.isShiftDown() && (mods.isCtrlDown() || mods.isCommandDown()) && (text == 'g' || text == 'G'))
+    // With Ctrl held, X11 reports the control code (0x07) as the text
+    // character; the letter is then in the key code.
+    const auto letter = text >= 0x20 ? text : (juce::juce_wchar) key.getKeyCode();
+
+    if (mods.isShiftDown() && (mods.isCtrlDown() || mods.isCommandDown()) && (letter == 'g' || letter == 'G'))
     {
         if (actions.globalGhost)
             actions.globalGhost();

@@ -236,6 +236,7 @@ TEST_F (ContentFixture, GlobalGhostKeyWorksOnEveryFaceAndOtherKeysOnlyOnTheCalcu
     const juce::KeyPress ctrlShiftG ('G', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'G');
     const juce::KeyPress commandShiftG ('g', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier,
                                         'g');
+    const juce::KeyPress ctrlShiftGOnX11 ('G', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 7);
     const juce::KeyPress digit ('5', {}, '5');
 
     for (auto mode : { ContentMode::application, ContentMode::settings, ContentMode::palette, ContentMode::transition,
@@ -245,7 +246,8 @@ TEST_F (ContentFixture, GlobalGhostKeyWorksOnEveryFaceAndOtherKeysOnlyOnTheCalcu
         globalGhosts = 0;
         EXPECT_TRUE (content->keyPressed (ctrlShiftG));
         EXPECT_TRUE (content->keyPressed (commandShiftG));
-        EXPECT_EQ (globalGhosts, 2);
+        EXPECT_TRUE (content->keyPressed (ctrlShiftGOnX11));
+        EXPECT_EQ (globalGhosts, 3);
         EXPECT_EQ (content->keyPressed (digit), mode == ContentMode::application);
     }
 
