@@ -104,7 +104,9 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
 
     auto anchored = requested.withPosition (current.getRight() - requested.getWidth(), current.getY());
 
-    if (const auto* display = DisplayList::fromDesktop().displayFor (current))
+    const auto displays = DisplayList::fromDesktop();
+
+    if (const auto* display = displays.displayFor (current))
         anchored = fittedInto (anchored, display->userArea);
 
     setBounds (anchored);
