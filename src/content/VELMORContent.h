@@ -95,7 +95,7 @@ public:
     float transitionFrameAlpha = 1.0f;
 
 private:
-    friend struct VELMORContentInspector;
+    friend struct VELMORContentAccess;
 
     void applyThemeColours();
     void startWindowDrag (const juce::MouseEvent& e);

@@ -1,5 +1,5 @@
 #include "TemporaryHome.h"
-#include "VELMORContentInspector.h"
+#include "VELMORContentAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ protected:
         return inspect().displayLabel().getText();
     }
 
-    VELMORContentInspector inspect() { return { *content }; }
+    VELMORContentAccess inspect() { return { *content }; }
 
     CalculatorPreferences savedPreferences() const { return CalculatorPreferencesStore().load(); }
 

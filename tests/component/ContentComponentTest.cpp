@@ -1,5 +1,5 @@
 #include "MouseEvents.h"
-#include "VELMORContentInspector.h"
+#include "VELMORContentAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ protected:
         content->actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
     }
 
-    VELMORContentInspector inspect() { return { *content }; }
+    VELMORContentAccess inspect() { return { *content }; }
 
     Settings ghostWithLabelOnly() const
     {

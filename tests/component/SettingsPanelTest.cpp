@@ -1,4 +1,4 @@
-#include "VELMORContentInspector.h"
+#include "VELMORContentAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
     }
 
     VELMORContent content;
-    VELMORContentInspector inspect{ content };
+    VELMORContentAccess inspect{ content };
     std::vector<Settings> sent;
     std::vector<bool> pins;
     int paletteOpens = 0;

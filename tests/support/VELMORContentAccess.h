@@ -6,7 +6,7 @@ namespace VELMOR
 {
 
 /** Test access to the content component's private children and state. */
-struct VELMORContentInspector
+struct VELMORContentAccess
 {
     VELMORContent& content;
 
