@@ -4,6 +4,7 @@
 #include "content/VELMORContent.h"
 #include "engine/Engine.h"
 #include "persistence/DisplayList.h"
+#include "persistence/SettingsStore.h"
 
 namespace VELMOR
 {
@@ -51,8 +52,9 @@ MainWindow::MainWindow()
     addKeyListener (commandManager.getKeyMappings());
 
     // Until the engine places the window, it opens at the application's
-    // default rectangle showing the calculator face.
-    setWindowBounds (descriptor.defaultBounds);
+    // default rectangle, moved onto the present displays, showing the
+    // calculator face.
+    setWindowBounds (SettingsStore::recoverToDisplays ({}, descriptor.defaultBounds, 32));
     setWindowResizable (true);
     presentApplication (Settings{});
 
@@ -70,8 +72,8 @@ MainWindow::~MainWindow()
 
     removeKeyListener (commandManager.getKeyMappings());
 
-    clearContentComponent();
     content = nullptr;
+    clearContentComponent();
 }
 
 //==============================================================================

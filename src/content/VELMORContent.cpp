@@ -259,6 +259,13 @@ VELMORContent::VELMORContent()
             actions.pinChanged (pinButton.getToggleState());
     };
 
+    // Buttons and toggles never take the keyboard focus from the content, so
+    // a click on one of them does not make a later Return or Space press it
+    // again; the sliders keep theirs for their editable text boxes.
+    for (auto* child : getChildren())
+        if (dynamic_cast<juce::Button*> (child) != nullptr)
+            child->setWantsKeyboardFocus (false);
+
     for (auto* child : getChildren())
         child->addMouseListener (this, true);
 

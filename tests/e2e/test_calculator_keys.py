@@ -118,6 +118,17 @@ class CalculatorKeysTest(AppTestCase):
         self.assert_typed_trace(app, "BackSpace", "0")
         self.assertEqual(app.preferences()["previousDisplay"], False)
 
+    def test_return_after_clicking_a_header_button_or_toggle_reaches_the_calculator(self):
+        app = self.launch_focused()
+        self.assert_typed_trace(app, "2 plus 3", "2 2 3")
+        app.click_at(*app.header_button_centre("Pin"))
+        self.assertEqual(app.press("Return"), "5")
+
+        toggle = app.content_point(22 + 60, 565 + 14)
+        app.saving(lambda: app.click_at(*toggle))
+        self.assertEqual(app.press("Return"), "8", "Return repeats the last operation")
+        self.assertEqual(app.preferences()["previousDisplay"], False, "Return must not flip the toggle back")
+
     def test_every_keypad_key_works_with_the_mouse(self):
         app = self.launch()
         shown = [(label, app.click_key(label)) for label, _ in CLICKED_TRACE]
