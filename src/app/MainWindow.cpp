@@ -3,24 +3,12 @@
 #include "app/ApplicationDescriptor.h"
 #include "content/VELMORContent.h"
 #include "engine/Engine.h"
+#include "occupancy/CollisionResolver.h"
 #include "persistence/DisplayList.h"
 #include "persistence/SettingsStore.h"
 
 namespace VELMOR
 {
-namespace
-{
-
-/** Cuts a rectangle to the area's size, then moves it just inside the area. */
-juce::Rectangle<int> fittedInto (juce::Rectangle<int> r, juce::Rectangle<int> area)
-{
-    const auto w = juce::jmin (r.getWidth(), area.getWidth());
-    const auto h = juce::jmin (r.getHeight(), area.getHeight());
-    return { juce::jlimit (area.getX(), area.getRight() - w, r.getX()),
-             juce::jlimit (area.getY(), area.getBottom() - h, r.getY()), w, h };
-}
-
-} // namespace
 
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
@@ -109,7 +97,7 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
     const auto displays = DisplayList::fromDesktop();
 
     if (const auto* display = displays.displayFor (current))
-        anchored = fittedInto (anchored, display->userArea);
+        anchored = CollisionResolver::fitInto (anchored, display->userArea);
 
     setBounds (anchored);
 }

@@ -9,29 +9,6 @@ namespace VELMOR
 namespace
 {
 
-juce::Rectangle<int> fitInto (juce::Rectangle<int> r, juce::Rectangle<int> area)
-{
-    const auto width = juce::jmin (r.getWidth(), area.getWidth());
-    const auto height = juce::jmin (r.getHeight(), area.getHeight());
-
-    auto x = r.getX();
-    auto y = r.getY();
-
-    // The lower bound is tested first, so an area smaller than the rectangle
-    // still puts it at the area's origin.
-    if (x < area.getX())
-        x = area.getX();
-    else if (x > area.getRight() - width)
-        x = area.getRight() - width;
-
-    if (y < area.getY())
-        y = area.getY();
-    else if (y > area.getBottom() - height)
-        y = area.getBottom() - height;
-
-    return { x, y, width, height };
-}
-
 bool isBlocked (juce::Rectangle<int> candidate, const std::vector<juce::Rectangle<int>>& occupied, int gap)
 {
     const juce::Rectangle<int> grown (candidate.getX() - gap, candidate.getY() - gap,
@@ -185,6 +162,29 @@ Resolution CollisionResolver::nearestAvailable (juce::Rectangle<int> preferred,
     }
 
     return { best, best != preferred, true };
+}
+
+juce::Rectangle<int> CollisionResolver::fitInto (juce::Rectangle<int> r, juce::Rectangle<int> area)
+{
+    const auto width = juce::jmin (r.getWidth(), area.getWidth());
+    const auto height = juce::jmin (r.getHeight(), area.getHeight());
+
+    auto x = r.getX();
+    auto y = r.getY();
+
+    // The lower bound is tested first, so an area smaller than the rectangle
+    // still puts it at the area's origin.
+    if (x < area.getX())
+        x = area.getX();
+    else if (x > area.getRight() - width)
+        x = area.getRight() - width;
+
+    if (y < area.getY())
+        y = area.getY();
+    else if (y > area.getBottom() - height)
+        y = area.getBottom() - height;
+
+    return { x, y, width, height };
 }
 
 } // namespace VELMOR

@@ -29,6 +29,11 @@ public:
                                         const std::vector<juce::Rectangle<int>>& occupied, juce::Rectangle<int> area,
                                         int gap);
 
+    /** Cuts a rectangle to the area's width and height, then moves it just
+        inside the area (testing the area's left and top edges first).
+    */
+    static juce::Rectangle<int> fitInto (juce::Rectangle<int> rectangle, juce::Rectangle<int> area);
+
     /** Step of the grid of fallback positions, in pixels. */
     static constexpr int gridStep = 16;
 

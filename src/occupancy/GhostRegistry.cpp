@@ -2,6 +2,7 @@
 
 #include "occupancy/CollisionResolver.h"
 #include "persistence/JsonCoordinate.h"
+#include "persistence/JsonFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -122,10 +123,7 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
 {
     std::vector<OccupancyEntry> rows;
 
-    if (! file.existsAsFile())
-        return rows;
-
-    const auto parsed = juce::JSON::parse (file);
+    const auto parsed = JsonFile::read (file);
     const auto* elements = parsed.getArray();
 
     if (elements == nullptr)
@@ -158,24 +156,16 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
 
 bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const
 {
-    if (! file.getParentDirectory().createDirectory().wasOk())
-        return false;
-
     juce::Array<juce::var> elements;
     elements.ensureStorageAllocated (static_cast<int> (rows.size()));
 
     for (const auto& row : rows)
         elements.add (entryToVar (row));
 
-    const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString());
-
-    if (! temporary.replaceWithText (juce::JSON::toString (juce::var (elements), true), false, false, "\r\n"))
-        return false;
-
-    // One rename puts the new file in place of the old: there is no moment
-    // without a file, so a copy that dies while writing cannot take the other
-    // copies' rows with it. (moveFileTo would delete the old file first.)
-    return temporary.replaceFileIn (file);
+    // A copy that dies while writing can then never take the other copies'
+    // rows with it.
+    return JsonFile::write (file, juce::var (elements),
+                            file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
 }
 
 void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const

@@ -1,5 +1,7 @@
 #include "CalculatorPreferencesStore.h"
 
+#include "persistence/JsonFile.h"
+
 namespace VELMOR
 {
 
@@ -20,10 +22,7 @@ CalculatorPreferences CalculatorPreferencesStore::load() const
 {
     CalculatorPreferences preferences;
 
-    if (! file.existsAsFile())
-        return preferences;
-
-    const auto root = juce::JSON::parse (file);
+    const auto root = JsonFile::read (file);
     const auto* object = root.getDynamicObject();
 
     if (object == nullptr)
@@ -40,27 +39,18 @@ CalculatorPreferences CalculatorPreferencesStore::load() const
 
 void CalculatorPreferencesStore::save (const CalculatorPreferences& preferences) const
 {
-    if (file.getParentDirectory().createDirectory().failed())
-        return;
-
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
     object->setProperty ("version", 1);
     object->setProperty ("previousDisplay", preferences.previousDisplay);
     object->setProperty ("lastDisplay", preferences.lastDisplay);
 
-    const auto text = juce::JSON::toString (juce::var (object.get()), true, 15);
-
     // Every save has a temporary of its own, so copies saving at the same time
     // never write into each other's temporary.
     const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString());
 
-    if (! temporary.replaceWithText (text, false, false, "\r\n"))
-        return;
-
-    // One rename puts the new file in place of the old, so a reader never finds
-    // the file missing. A temporary that could not be put in place is of no use
-    // to anyone and would pile up with every save.
-    if (! temporary.replaceFileIn (file))
+    // A temporary that could not be put in place is of no use to anyone and
+    // would pile up with every save.
+    if (! JsonFile::write (file, juce::var (object.get()), temporary))
         temporary.deleteFile();
 }
 

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include "persistence/JsonCoordinate.h"
+#include "persistence/JsonFile.h"
 
 #include <cmath>
 
@@ -107,11 +108,7 @@ juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& pla
 PersistentState SettingsStore::load() const
 {
     PersistentState state;
-
-    if (! file.existsAsFile())
-        return state;
-
-    const auto root = juce::JSON::parse (file);
+    const auto root = JsonFile::read (file);
 
     if (! root.isObject())
         return state;
@@ -169,17 +166,9 @@ void SettingsStore::save (const PersistentState& state) const
     root->setProperty ("visible", placementToVar (state.visible));
     root->setProperty ("ghost", placementToVar (state.ghost));
 
-    if (file.getParentDirectory().createDirectory().failed())
-        return;
-
-    const auto text = juce::JSON::toString (juce::var (root.get()), true, 15);
-    const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp");
-
-    // One rename puts the new file in place of the old, so a reader (another
-    // copy starting up) never finds the file missing and falls back to the
-    // defaults.
-    if (temporary.replaceWithText (text, false, false, "\r\n"))
-        temporary.replaceFileIn (file);
+    // Another copy starting up never finds the file missing and falls back to
+    // the defaults.
+    JsonFile::write (file, juce::var (root.get()), file.getSiblingFile (file.getFileName() + ".tmp"));
 }
 
 juce::var SettingsStore::placementToVar (const SavedPlacement& placement)
