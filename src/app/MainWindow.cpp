@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "occupancy/CollisionResolver.h"
 #include "persistence/DisplayList.h"
-#include "persistence/SettingsStore.h"
 
 namespace VELMOR
 {
@@ -26,25 +25,42 @@ MainWindow::MainWindow()
     content->addMouseListener (this, true);
     content->addKeyListener (this);
 
-    const auto descriptor = ApplicationDescriptor::calculator();
+    auto sources = EngineSources{};
+    sources.shiftIsHeld = [this]
+    {
+        if (const auto reading = pointerSource.query())
+            return reading->shiftHeld;
 
+        return juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+    };
+
+    engine = std::make_unique<Engine> (*this, ApplicationDescriptor::calculator(), std::move (sources));
+
+    // Every binding but quit looks the engine up when it runs.
     auto bindings = VELMORContent::Actions{};
     bindings.quit = []
     {
         if (auto* app = juce::JUCEApplication::getInstance())
             app->systemRequestedQuit();
     };
+    bindings.ghostNow = [this] { engine->requestGhost(); };
+    bindings.openSettings = [this] { engine->openSettings(); };
+    bindings.openPalette = [this] { engine->openPalette(); };
+    bindings.closePalette = [this] { engine->closePalette(); };
+    bindings.closeSettings = [this] { engine->closeSettings(); };
+    bindings.globalGhost = [this] { engine->globalGhostCommand(); };
+    bindings.pinChanged = [this] (bool pinned) { engine->pinChanged (pinned); };
+    bindings.settingsChanged = [this] (Settings settings) { engine->settingsChanged (settings); };
+    bindings.pointerEntered = [this] (juce::Point<int> screenPosition) { engine->pointerEntered (screenPosition); };
+    bindings.pointerLeft = [this] { engine->pointerLeft(); };
+    bindings.dragStarted = [this] { engine->dragStarted(); };
+    bindings.dragEnded = [this] { engine->dragEnded(); };
     content->actions = std::move (bindings);
 
     commandManager.registerAllCommandsForTarget (this);
     addKeyListener (commandManager.getKeyMappings());
 
-    // Until the engine places the window, it opens at the application's
-    // default rectangle, moved onto the present displays, showing the
-    // calculator face.
-    setWindowBounds (SettingsStore::recoverToDisplays ({}, descriptor.defaultBounds, 32));
-    setWindowResizable (true);
-    presentApplication (Settings{});
+    engine->start();
 
     setVisible (true);
     content->grabKeyboardFocus();
@@ -59,6 +75,11 @@ MainWindow::~MainWindow()
     }
 
     removeKeyListener (commandManager.getKeyMappings());
+
+    // This copy's rows leave the shared files before anything the engine
+    // drives is freed.
+    if (engine != nullptr)
+        engine->shutdown();
 
     content = nullptr;
     clearContentComponent();
@@ -153,11 +174,17 @@ void MainWindow::setWindowResizable (bool)
 
 bool MainWindow::pointerIsInsideWindow() const
 {
-    return content != nullptr && content->pointerIsInsideActiveHitArea();
+    if (content == nullptr)
+        return false;
+
+    return content->isInsideActiveHitArea (pointerScreenPosition() - content->getScreenPosition());
 }
 
 juce::Point<int> MainWindow::pointerScreenPosition() const
 {
+    if (const auto reading = pointerSource.query())
+        return reading->position;
+
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
@@ -213,6 +240,12 @@ void MainWindow::resized()
 
     if (engine != nullptr)
         engine->windowBoundsChanged();
+}
+
+juce::BorderSize<int> MainWindow::getBorderThickness()
+{
+    // No border: the content covers exactly the rectangle the window reports.
+    return {};
 }
 
 void MainWindow::moved()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowHost.h"
+#include "app/X11PointerSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,6 +50,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void moved() override;
+    juce::BorderSize<int> getBorderThickness() override;
     void closeButtonPressed() override;
 
     // juce::KeyListener
@@ -63,10 +65,14 @@ public:
     /** The content component (null only during construction and destruction). */
     VELMORContent* getContent() const noexcept { return content; }
 
+    /** The ghost engine (null only during construction and destruction). */
+    Engine* getEngine() const noexcept { return engine.get(); }
+
 private:
     void reportPointer (const juce::MouseEvent& e);
 
     VELMORContent* content = nullptr;
+    X11PointerSource pointerSource;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 

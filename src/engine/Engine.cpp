@@ -1,20 +1,796 @@
-#include "Engine.h"
+#include "engine/Engine.h"
+
+#include "engine/GhostGeometry.h"
+#include "engine/GlobalGhostFile.h"
+#include "occupancy/CollisionResolver.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace VELMOR
 {
 
-Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse)
+Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, EngineSources sourcesToUse)
     : host (hostToDrive)
     , descriptor (std::move (descriptorToUse))
+    , sources (std::move (sourcesToUse))
+    , store (descriptor.identifier)
+    , registry (descriptor.identifier, sources.wallClockSeconds)
+    , globalGhostFile (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                           .getChildFile ("VELMOR")
+                           .getChildFile ("Core")
+                           .getChildFile ("global-ghost.json"))
 {
 }
 
-Engine::~Engine() = default;
+Engine::~Engine()
+{
+    shutdown();
+}
 
-void Engine::pointerEntered (juce::Point<int>) {}
+//==============================================================================
+double Engine::currentTime() const
+{
+    return sources.monotonicMilliseconds ? sources.monotonicMilliseconds() : juce::Time::getMillisecondCounterHiRes();
+}
 
-void Engine::windowBoundsChanged() {}
+bool Engine::isShiftHeld() const
+{
+    return sources.shiftIsHeld ? sources.shiftIsHeld()
+                               : juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
+}
 
-void Engine::globalGhostCommand() {}
+DisplayList Engine::currentDisplays() const
+{
+    return sources.displays ? sources.displays() : DisplayList::fromDesktop();
+}
+
+juce::Rectangle<int> Engine::workAreaFor (juce::Rectangle<int> area) const
+{
+    return currentDisplays().workAreaFor (area, fallbackWorkArea());
+}
+
+SavedPlacement Engine::capture (juce::Rectangle<int> bounds) const
+{
+    return capturePlacement (bounds, currentDisplays());
+}
+
+OccupancyKind Engine::ownKind() const noexcept
+{
+    return settings().pinned ? OccupancyKind::pinned : OccupancyKind::visible;
+}
+
+void Engine::moveWindow (juce::Rectangle<int> bounds)
+{
+    const auto wasApplying = applyingBounds;
+    applyingBounds = true;
+    host.setWindowBounds (bounds);
+    applyingBounds = wasApplying;
+}
+
+void Engine::presentCurrentFace()
+{
+    if (paletteOpen)
+        host.presentPalette (settings());
+    else if (settingsOpen)
+        host.presentSettings (settings());
+    else
+        host.presentApplication (settings());
+}
+
+void Engine::applyShiftOverride()
+{
+    state = EngineState::ghost;
+    hoverAnchor = host.pointerScreenPosition();
+    pointerMoved = false;
+    startTimer (ghostPeriod);
+}
+
+void Engine::enterLeaving (double now)
+{
+    state = EngineState::leaving;
+    transitionStart = now;
+    transitionDuration = leaveDelay;
+    startTimer (busyPeriod);
+}
+
+//==============================================================================
+void Engine::start()
+{
+    const auto displays = currentDisplays();
+
+    persistentState = store.load();
+    visibleBounds = SettingsStore::recoverToDisplays (persistentState.visible, descriptor.defaultBounds, 32, displays);
+    persistentState.visible = capturePlacement (visibleBounds, displays);
+    alignGhostToVisibleCentre();
+
+    moveWindow (visibleBounds);
+    host.setWindowResizable (true);
+    host.presentApplication (settings());
+
+    state = EngineState::visible;
+    pointerWasInside = false;
+
+    // A command issued before this copy started is not obeyed.
+    lastGlobalCommand = readGlobalGhostCommand();
+
+    registry.claimVisible (visibleBounds, settings().pinned);
+    startTimer (visiblePeriod);
+    store.save (persistentState);
+}
+
+void Engine::shutdown()
+{
+    if (state == EngineState::stopped)
+        return;
+
+    stopTimer();
+
+    if (state == EngineState::ghost)
+        persistentState.ghost = capture (host.windowBounds());
+    else if (state == EngineState::visible && ! settingsOpen)
+        persistentState.visible = capture (host.windowBounds());
+
+    store.save (persistentState);
+    registry.releaseAll();
+    state = EngineState::stopped;
+}
+
+//==============================================================================
+void Engine::timerCallback()
+{
+    const auto now = currentTime();
+
+    if (savePending && now - savePendingSince >= saveDelay)
+    {
+        savePending = false;
+
+        if (state == EngineState::visible)
+            registry.claimVisible (visibleBounds, settings().pinned);
+        else if (state == EngineState::ghost)
+            registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+
+        store.save (persistentState);
+    }
+
+    if (now - lastGlobalPoll >= globalPollInterval && pollGlobalGhostCommand (now))
+        return;
+
+    if (dragging)
+    {
+        if (state == EngineState::visible)
+            registry.heartbeat (visibleBounds, ownKind());
+
+        return;
+    }
+
+    if (now < quietUntil)
+    {
+        if (state == EngineState::visible)
+            registry.heartbeat (visibleBounds, ownKind());
+        else if (state == EngineState::settling)
+            runAnimationStep (now);
+        else if (state == EngineState::ghost)
+            registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+
+        return;
+    }
+
+    if ((state == EngineState::ghost || state == EngineState::hoverPending) && isShiftHeld())
+    {
+        applyShiftOverride();
+        return;
+    }
+
+    switch (state)
+    {
+        case EngineState::visible:
+            registry.heartbeat (visibleBounds, ownKind());
+
+            if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
+                enterLeaving (now);
+
+            break;
+
+        case EngineState::leaving:
+            if (host.pointerIsInsideWindow())
+            {
+                state = EngineState::visible;
+                startTimer (visiblePeriod);
+            }
+            else if (now - transitionStart >= transitionDuration)
+            {
+                startGhostTransition();
+            }
+
+            break;
+
+        case EngineState::ghost:
+        {
+            if (now - lastOverlapCheck >= overlapCheckInterval)
+            {
+                lastOverlapCheck = now;
+
+                if (resolveGhostOverlap())
+                    return;
+            }
+
+            const auto pointer = host.pointerScreenPosition();
+
+            if (pointer != hoverAnchor)
+                pointerMoved = true;
+
+            if (! pointerMoved)
+                return;
+
+            if (host.pointerIsInsideWindow() && registry.mayBeginHoverAt (pointer))
+            {
+                state = EngineState::hoverPending;
+                transitionStart = now;
+                transitionDuration = hoverDelay;
+                startTimer (busyPeriod);
+            }
+
+            break;
+        }
+
+        case EngineState::hoverPending:
+            if (host.pointerIsInsideWindow())
+            {
+                if (now - transitionStart < transitionDuration)
+                    return;
+
+                if (registry.claimVisibleFromHover (visibleBounds))
+                {
+                    startVisibleTransition();
+                    return;
+                }
+            }
+
+            state = EngineState::ghost;
+            startTimer (ghostPeriod);
+            break;
+
+        case EngineState::ghosting:
+        case EngineState::revealing:
+        case EngineState::settling:
+            runAnimationStep (now);
+            break;
+
+        case EngineState::stopped:
+            break;
+    }
+}
+
+void Engine::runAnimationStep (double now)
+{
+    const auto t = transitionDuration > 0.0 ? (now - transitionStart) / transitionDuration : 1.0;
+
+    if (state == EngineState::ghosting)
+    {
+        const auto e = GhostGeometry::ghostingEase (t);
+        moveWindow (GhostGeometry::shrinkFrame (transitionFrom, transitionTo, e));
+        host.presentTransition (snapshot, static_cast<float> (1.0 - e), 1.0f, settings(), descriptor.ghostLabel);
+    }
+    else
+    {
+        const auto s = GhostGeometry::smoothStep (t);
+        const auto frameAlpha = state == EngineState::revealing ? 1.0 - s : 1.0;
+        moveWindow (GhostGeometry::glideFrame (transitionFrom, transitionTo, s));
+        host.presentTransition ({}, 0.0f, static_cast<float> (frameAlpha), settings(), descriptor.ghostLabel);
+    }
+
+    if (t < 1.0)
+        return;
+
+    if (state == EngineState::settling)
+        completeGhostTransition();
+    else if (state == EngineState::revealing)
+        completeVisibleTransition();
+    else if (transitionTo == ghostTarget)
+        completeGhostTransition();
+    else
+        scheduleSettling (transitionTo, ghostTarget);
+}
+
+//==============================================================================
+void Engine::startGhostTransition()
+{
+    if (dragging || state == EngineState::ghost || state == EngineState::stopped)
+        return;
+
+    // Already on the way to the ghost, or the ghost itself waiting for the
+    // hover delay: a request changes nothing but ends the hover.
+    if (state == EngineState::ghosting || state == EngineState::settling)
+        return;
+
+    if (state == EngineState::hoverPending)
+    {
+        state = EngineState::ghost;
+        startTimer (ghostPeriod);
+        return;
+    }
+
+    // From the full window the current rectangle becomes the saved one. A
+    // reveal that is turned back keeps the full rectangle it was growing to,
+    // so a half-grown window is never saved as the window's placement.
+    const auto fromFullWindow = state == EngineState::visible || state == EngineState::leaving;
+
+    registry.releaseAll();
+
+    stopTimer();
+    ghostStartPointer = host.pointerScreenPosition();
+    pointerMoved = false;
+
+    const auto current = host.windowBounds();
+    snapshot = host.captureWindowSnapshot();
+
+    if (fromFullWindow && ! settingsOpen)
+    {
+        visibleBounds = current;
+        persistentState.visible = capture (current);
+    }
+
+    settingsOpen = paletteOpen = false;
+
+    placeGhost();
+    host.setWindowResizable (false);
+
+    if (settings().animationEnabled)
+    {
+        host.presentTransition (snapshot, 1.0f, 1.0f, settings(), descriptor.ghostLabel);
+        const auto from = GhostGeometry::animationStart (current);
+        moveWindow (from);
+        state = EngineState::ghosting;
+        transitionFrom = from;
+        transitionTo =
+            GhostGeometry::centredOn (GhostGeometry::centreOf (from), ghostBounds.getWidth(), ghostBounds.getHeight());
+        transitionStart = currentTime();
+        transitionDuration = ghostingDuration;
+        startTimer (busyPeriod);
+    }
+    else
+    {
+        moveWindow (ghostTarget);
+        completeGhostTransition();
+    }
+}
+
+void Engine::placeGhost()
+{
+    ghostBounds = GhostGeometry::ghostOf (visibleBounds, settings().ghostScale, descriptor.minimumGhostSize);
+    const auto area = workAreaFor (ghostBounds);
+    ghostBounds = CollisionResolver::fitInto (ghostBounds, area);
+
+    const auto reserved = registry.reserveGhost (ghostBounds, area);
+
+    if (! reserved.has_value())
+    {
+        ghostTarget = ghostBounds;
+        return;
+    }
+
+    ghostTarget = reserved->bounds;
+
+    if (! reserved->moved)
+        return;
+
+    visibleBounds =
+        CollisionResolver::fitInto (visibleBounds + (ghostTarget.getPosition() - ghostBounds.getPosition()), area);
+    persistentState.visible = capture (visibleBounds);
+}
+
+void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to)
+{
+    snapshot = {};
+    host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
+
+    state = EngineState::settling;
+    transitionFrom = from;
+    transitionTo = to;
+    transitionStart = currentTime();
+    transitionDuration = settleDuration;
+    startTimer (busyPeriod);
+}
+
+void Engine::completeGhostTransition()
+{
+    stopTimer();
+    snapshot = {};
+    moveWindow (ghostTarget);
+    host.presentGhost (settings(), descriptor.ghostLabel);
+
+    persistentState.ghost = capture (ghostTarget);
+    store.save (persistentState);
+
+    state = EngineState::ghost;
+    lastOverlapCheck = 0.0;
+    hoverAnchor = host.pointerScreenPosition();
+    pointerMoved = false;
+    startTimer (ghostPeriod);
+}
+
+void Engine::startVisibleTransition()
+{
+    if (dragging || state == EngineState::visible || state == EngineState::stopped)
+        return;
+
+    stopTimer();
+    pointerWasInside = true;
+    settingsOpen = paletteOpen = false;
+
+    const auto from = host.windowBounds();
+    const auto target =
+        SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
+    visibleBounds = target;
+
+    host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
+
+    if (settings().animationEnabled)
+    {
+        state = EngineState::revealing;
+        transitionFrom = from;
+        transitionTo = target;
+        transitionStart = currentTime();
+        transitionDuration = revealDuration;
+        startTimer (busyPeriod);
+    }
+    else
+    {
+        moveWindow (target);
+        completeVisibleTransition();
+    }
+}
+
+void Engine::completeVisibleTransition()
+{
+    stopTimer();
+    moveWindow (visibleBounds);
+    host.setWindowResizable (true);
+    host.presentApplication (settings());
+
+    persistentState.visible = capture (visibleBounds);
+    state = EngineState::visible;
+    store.save (persistentState);
+    registry.claimVisible (visibleBounds, settings().pinned);
+
+    if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
+        enterLeaving (currentTime());
+    else
+        startTimer (visiblePeriod);
+}
+
+//==============================================================================
+bool Engine::resolveGhostOverlap()
+{
+    if (state != EngineState::ghost)
+        return false;
+
+    const auto current = host.windowBounds();
+    const auto result = registry.reflowGhost (current, workAreaFor (current));
+
+    if (! result.moved)
+        return false;
+
+    ghostTarget = result.bounds;
+    persistentState.ghost = capture (ghostTarget);
+    alignVisibleToGhostCentre();
+
+    if (settings().animationEnabled)
+        scheduleSettling (current, ghostTarget);
+    else
+        completeGhostTransition();
+
+    return true;
+}
+
+void Engine::alignVisibleToGhostCentre()
+{
+    const auto size = persistentState.visible.valid ? persistentState.visible.bounds : visibleBounds;
+    visibleBounds = GhostGeometry::centredOn (GhostGeometry::centreOf (persistentState.ghost.bounds), size.getWidth(),
+                                              size.getHeight());
+    persistentState.visible = capture (visibleBounds);
+}
+
+void Engine::alignGhostToVisibleCentre()
+{
+    persistentState.ghost =
+        capture (GhostGeometry::ghostOf (visibleBounds, settings().ghostScale, descriptor.minimumGhostSize));
+}
+
+void Engine::windowBoundsChanged()
+{
+    if (applyingBounds)
+        return;
+
+    const auto current = host.windowBounds();
+
+    if (state == EngineState::ghost)
+    {
+        persistentState.ghost = capture (current);
+        ghostTarget = current;
+        alignVisibleToGhostCentre();
+    }
+    else if (state == EngineState::visible && ! settingsOpen)
+    {
+        visibleBounds = current;
+        persistentState.visible = capture (current);
+        alignGhostToVisibleCentre();
+    }
+    else
+    {
+        return;
+    }
+
+    savePending = true;
+    savePendingSince = currentTime();
+}
+
+//==============================================================================
+void Engine::pointerEntered (juce::Point<int> screenPosition)
+{
+    if (dragging)
+        return;
+
+    const auto shift = isShiftHeld();
+
+    switch (state)
+    {
+        case EngineState::settling:
+            if (shift)
+                return;
+
+            [[fallthrough]];
+        case EngineState::ghosting:
+            if (host.pointerScreenPosition() != ghostStartPointer && host.pointerIsInsideWindow() &&
+                registry.claimVisibleFromHover (visibleBounds))
+                startVisibleTransition();
+
+            break;
+
+        case EngineState::ghost:
+            if (shift)
+            {
+                applyShiftOverride();
+            }
+            else if (screenPosition != hoverAnchor)
+            {
+                pointerMoved = true;
+                state = EngineState::hoverPending;
+                transitionStart = currentTime();
+                transitionDuration = hoverDelay;
+                startTimer (busyPeriod);
+            }
+
+            break;
+
+        case EngineState::hoverPending:
+            if (shift)
+                applyShiftOverride();
+
+            break;
+
+        case EngineState::visible:
+            pointerWasInside = true;
+
+            // Every mouse move reports here; restarting a running 250 ms timer
+            // each time would starve the tick (and the heartbeat) while the
+            // pointer keeps moving.
+            if (! isTimerRunning() || getTimerInterval() != visiblePeriod)
+                startTimer (visiblePeriod);
+
+            break;
+
+        case EngineState::leaving:
+            pointerWasInside = true;
+            stopTimer();
+            state = EngineState::visible;
+            startTimer (visiblePeriod);
+            break;
+
+        case EngineState::revealing:
+        case EngineState::stopped:
+            break;
+    }
+}
+
+void Engine::pointerLeft()
+{
+    if (dragging)
+        return;
+
+    if (state == EngineState::visible && pointerWasInside && ! settings().pinned)
+    {
+        enterLeaving (currentTime());
+    }
+    else if (state == EngineState::hoverPending)
+    {
+        state = EngineState::ghost;
+        startTimer (ghostPeriod);
+    }
+}
+
+//==============================================================================
+double Engine::readGlobalGhostCommand() const
+{
+    return GlobalGhostFile::readStamp (globalGhostFile);
+}
+
+bool Engine::pollGlobalGhostCommand (double now)
+{
+    lastGlobalPoll = now;
+
+    const UserInterProcessLock::ScopedLockType scoped (globalGhostLock);
+
+    if (! scoped.isLocked())
+        return false;
+
+    const auto issued = readGlobalGhostCommand();
+
+    if (issued <= lastGlobalCommand + newerThanMargin)
+        return false;
+
+    lastGlobalCommand = issued;
+
+    if (state == EngineState::ghost || state == EngineState::stopped)
+        return false;
+
+    requestGhost();
+    return true;
+}
+
+void Engine::globalGhostCommand()
+{
+    {
+        const UserInterProcessLock::ScopedLockType scoped (globalGhostLock);
+
+        if (scoped.isLocked())
+        {
+            lastGlobalCommand = registry.currentTime();
+            GlobalGhostFile::write (globalGhostFile, lastGlobalCommand);
+        }
+    }
+
+    requestGhost();
+}
+
+//==============================================================================
+void Engine::requestGhost()
+{
+    if (state == EngineState::ghost || state == EngineState::stopped)
+        return;
+
+    if (state == EngineState::visible && settings().pinned)
+    {
+        persistentState.settings.pinned = false;
+        registry.claimVisible (visibleBounds, false);
+        startTimer (visiblePeriod);
+        presentCurrentFace();
+        store.save (persistentState);
+    }
+
+    startGhostTransition();
+}
+
+void Engine::openSettings()
+{
+    if (state != EngineState::visible)
+        return;
+
+    if (! settingsOpen)
+    {
+        visibleBounds = host.windowBounds();
+        persistentState.visible = capture (visibleBounds);
+    }
+
+    settingsOpen = true;
+    paletteOpen = false;
+    moveWindow (GhostGeometry::settingsPanelFor (visibleBounds, workAreaFor (visibleBounds)));
+    host.presentSettings (settings());
+}
+
+void Engine::openPalette()
+{
+    if (state != EngineState::visible || ! settingsOpen)
+        return;
+
+    paletteOpen = true;
+    host.presentPalette (settings());
+}
+
+void Engine::closePalette()
+{
+    if (state != EngineState::visible || ! settingsOpen)
+        return;
+
+    paletteOpen = false;
+    host.presentSettings (settings());
+}
+
+void Engine::closeSettings()
+{
+    if (state != EngineState::visible || ! settingsOpen)
+        return;
+
+    settingsOpen = paletteOpen = false;
+    moveWindow (visibleBounds);
+    host.presentApplication (settings());
+    store.save (persistentState);
+}
+
+void Engine::pinChanged (bool pinned)
+{
+    if (state != EngineState::visible)
+        return;
+
+    persistentState.settings.pinned = pinned;
+    registry.claimVisible (visibleBounds, pinned);
+    startTimer (visiblePeriod);
+    presentCurrentFace();
+    store.save (persistentState);
+}
+
+void Engine::settingsChanged (Settings newSettings)
+{
+    persistentState.settings = normalised (newSettings);
+    store.save (persistentState);
+
+    if (state == EngineState::ghost)
+        host.presentGhost (settings(), descriptor.ghostLabel);
+    else if (state == EngineState::visible)
+        presentCurrentFace();
+}
+
+void Engine::dragStarted()
+{
+    if (state == EngineState::stopped || dragging)
+        return;
+
+    dragging = true;
+    quietUntil = 0.0;
+
+    if (state == EngineState::leaving)
+        state = EngineState::visible;
+    else if (state == EngineState::hoverPending)
+        state = EngineState::ghost;
+
+    stopTimer();
+}
+
+void Engine::dragEnded()
+{
+    if (! dragging || state == EngineState::stopped)
+        return;
+
+    dragging = false;
+    windowBoundsChanged();
+    quietUntil = currentTime() + quietPeriodAfterDrag;
+
+    if (state == EngineState::ghost && resolveGhostOverlap())
+        return;
+
+    if (savePending)
+    {
+        savePending = false;
+
+        if (state == EngineState::visible)
+            registry.claimVisible (visibleBounds, settings().pinned);
+        else if (state == EngineState::ghost)
+            registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+
+        store.save (persistentState);
+    }
+
+    if (state == EngineState::ghost)
+    {
+        hoverAnchor = host.pointerScreenPosition();
+        pointerMoved = false;
+        startTimer (ghostPeriod);
+    }
+    else
+    {
+        pointerWasInside = true;
+        startTimer (visiblePeriod);
+    }
+}
 
 } // namespace VELMOR

@@ -2,25 +2,77 @@
 
 #include "app/ApplicationDescriptor.h"
 #include "app/WindowHost.h"
+#include "engine/EngineSources.h"
+#include "engine/EngineState.h"
+#include "occupancy/GhostRegistry.h"
+#include "occupancy/UserInterProcessLock.h"
+#include "persistence/PersistentState.h"
+#include "persistence/SettingsStore.h"
+
+#include <juce_events/juce_events.h>
 
 namespace VELMOR
 {
 
-/** The ghost engine: drives the main window between its full face and its
-    ghost, only through WindowHost. The window owns it and reports the
-    pointer, its own moves and the global ghost command to it.
-
-    This is the window-facing surface of the engine; its state machine is
-    built on top of it.
+/** The ghost engine: a timer-driven state machine that turns the main window
+    into its ghost when the pointer leaves it, and back into the full window
+    when the pointer rests on the ghost. It keeps the settings and the saved
+    window and ghost placements, coordinates with the other running copies
+    through the occupancy files and the global ghost file, and drives the
+    window only through WindowHost. Everything runs on the message thread.
 */
-class Engine
+class Engine : private juce::Timer
 {
 public:
-    Engine (WindowHost& host, ApplicationDescriptor descriptor);
-    virtual ~Engine();
+    /** Timer periods, in milliseconds. */
+    static constexpr int visiblePeriod = 250;
+    static constexpr int ghostPeriod = 33;
+    static constexpr int busyPeriod = 16;
+
+    /** Fixed timings, in milliseconds. */
+    static constexpr double leaveDelay = 200.0;
+    static constexpr double ghostingDuration = 260.0;
+    static constexpr double hoverDelay = 130.0;
+    static constexpr double revealDuration = 130.0;
+    static constexpr double settleDuration = 220.0;
+    static constexpr double saveDelay = 180.0;
+    static constexpr double globalPollInterval = 240.0;
+    static constexpr double overlapCheckInterval = 250.0;
+    static constexpr double quietPeriodAfterDrag = 350.0;
+
+    /** Two global ghost stamps closer than this (seconds) are the same command. */
+    static constexpr double newerThanMargin = 1.0e-6;
+
+    /** Name of the global ghost file's lock. */
+    static constexpr const char* globalGhostLockName = "VELMOR-Global-Ghost-v1";
+
+    /** Work area used when the desktop reports no display. */
+    static juce::Rectangle<int> fallbackWorkArea() noexcept { return { 0, 0, 1920, 1080 }; }
+
+    /** Creates the engine for a window. Reads and writes no file, starts no
+        timer and calls nothing on the window.
+    */
+    Engine (WindowHost& host, ApplicationDescriptor descriptor, EngineSources sources = {});
+
+    /** Shuts down (if that has not happened yet). */
+    ~Engine() override;
+
+    /** Loads the settings file, places the window and shows the calculator
+        face, claims the window's place among the running copies, starts the
+        timer and saves. Runs once, before the window is shown.
+    */
+    void start();
+
+    /** Saves the placement of the window or ghost, removes this copy's rows
+        from both occupancy files and stops for good. Safe to call twice.
+    */
+    void shutdown();
 
     /** The pointer is over the window's active hit area (screen coordinates). */
     void pointerEntered (juce::Point<int> screenPosition);
+
+    /** The pointer has left the window's active hit area. */
+    void pointerLeft();
 
     /** The window moved or was resized. */
     void windowBoundsChanged();
@@ -28,9 +80,95 @@ public:
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
 
+    /** Ghosts this window now (a pinned window is unpinned first). */
+    void requestGhost();
+
+    /** Opens the settings panel over the calculator face. */
+    void openSettings();
+
+    /** Shows the colour palette inside the open settings panel. */
+    void openPalette();
+
+    /** Goes back from the palette to the settings panel. */
+    void closePalette();
+
+    /** Closes the settings panel back to the calculator face. */
+    void closeSettings();
+
+    /** The user pinned or unpinned the window. */
+    void pinChanged (bool pinned);
+
+    /** The user changed the appearance settings. */
+    void settingsChanged (Settings newSettings);
+
+    /** The user started dragging the window or the ghost. */
+    void dragStarted();
+
+    /** The user dropped the window or the ghost. */
+    void dragEnded();
+
 private:
+    friend struct EngineAccess;
+
+    void timerCallback() override;
+
+    double currentTime() const;
+    bool isShiftHeld() const;
+    DisplayList currentDisplays() const;
+    juce::Rectangle<int> workAreaFor (juce::Rectangle<int> area) const;
+    SavedPlacement capture (juce::Rectangle<int> bounds) const;
+    OccupancyKind ownKind() const noexcept;
+    const Settings& settings() const noexcept { return persistentState.settings; }
+
+    void moveWindow (juce::Rectangle<int> bounds);
+    void presentCurrentFace();
+    void applyShiftOverride();
+    void enterLeaving (double now);
+    void runAnimationStep (double now);
+    bool pollGlobalGhostCommand (double now);
+
+    void startGhostTransition();
+    void placeGhost();
+    void scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to);
+    void completeGhostTransition();
+    void startVisibleTransition();
+    void completeVisibleTransition();
+    bool resolveGhostOverlap();
+    void alignVisibleToGhostCentre();
+    void alignGhostToVisibleCentre();
+    double readGlobalGhostCommand() const;
+
     WindowHost& host;
     ApplicationDescriptor descriptor;
+    EngineSources sources;
+    SettingsStore store;
+    GhostRegistry registry;
+    PersistentState persistentState;
+    EngineState state = EngineState::visible;
+    bool settingsOpen = false;
+    bool paletteOpen = false;
+    bool applyingBounds = false;
+    bool pointerWasInside = false;
+    bool pointerMoved = false;
+    bool savePending = false;
+    bool dragging = false;
+    juce::Point<int> ghostStartPointer;
+    juce::Point<int> hoverAnchor;
+    juce::Rectangle<int> visibleBounds;
+    juce::Rectangle<int> ghostBounds;
+    juce::Rectangle<int> ghostTarget;
+    juce::Rectangle<int> transitionFrom;
+    juce::Rectangle<int> transitionTo;
+    juce::Image snapshot;
+    juce::File globalGhostFile;
+    UserInterProcessLock globalGhostLock{ globalGhostLockName };
+    double transitionStart = 0.0;
+    double transitionDuration = 0.0;
+    double lastGlobalPoll = 0.0;
+    double lastGlobalCommand = 0.0;
+    double savePendingSince = 0.0;
+    double lastOverlapCheck = 0.0;
+    double quietUntil = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -97,10 +97,7 @@ GhostRegistry::GhostRegistry (const juce::String& applicationIdentifier, WallClo
 
 GhostRegistry::~GhostRegistry()
 {
-    releaseFromFile (visibleFile, visibleLock, true);
-    releaseFromFile (ghostFile, ghostLock, false);
-    lastGhostWrite = 0.0;
-    lastVisibleWrite = 0.0;
+    releaseAll();
 }
 
 juce::File GhostRegistry::getLayoutFolder()
@@ -233,6 +230,41 @@ void GhostRegistry::replaceOwnGhostEntry (juce::Rectangle<int> bounds, Occupancy
     rows.push_back (makeOwnEntry (bounds, now, kind));
     writeEntries (ghostFile, rows);
     lastGhostWrite = now;
+}
+
+std::optional<Resolution> GhostRegistry::reserveGhost (juce::Rectangle<int> preferred, juce::Rectangle<int> area)
+{
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+
+    if (! scoped.isLocked())
+        return std::nullopt;
+
+    auto rows = readEntries (ghostFile);
+    const auto now = currentTime();
+    removeStaleEntries (rows, now);
+
+    std::vector<juce::Rectangle<int>> occupied;
+    occupied.reserve (rows.size());
+
+    for (const auto& row : rows)
+        if (row.owner != ownerId)
+            occupied.push_back (row.bounds);
+
+    const auto result = CollisionResolver::nearestAvailable (preferred, occupied, area, ghostGap);
+
+    eraseOwnEntries (rows);
+    rows.push_back (makeOwnEntry (result.bounds, now, OccupancyKind::ghost));
+    writeEntries (ghostFile, rows);
+    lastGhostWrite = now;
+    return result;
+}
+
+void GhostRegistry::releaseAll()
+{
+    releaseFromFile (visibleFile, visibleLock, true);
+    releaseFromFile (ghostFile, ghostLock, false);
+    lastGhostWrite = 0.0;
+    lastVisibleWrite = 0.0;
 }
 
 //==============================================================================

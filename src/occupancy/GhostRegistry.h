@@ -5,6 +5,7 @@
 #include "occupancy/UserInterProcessLock.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace VELMOR
@@ -128,6 +129,21 @@ public:
         When the ghost file is unavailable the ghost comes back unchanged and not moved.
     */
     Resolution reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area);
+
+    /** Reserves a place for this copy's new ghost in the ghost file: the nearest
+        place to the preferred rectangle inside area that keeps ghostGap pixels
+        clear of every other copy's rectangle (any kind). This copy's rows are
+        replaced by one fresh ghost row whose order puts it above every older
+        ghost. Returns nothing when the ghost file's lock is not available (the
+        file is then untouched), otherwise the resolver's answer.
+    */
+    std::optional<Resolution> reserveGhost (juce::Rectangle<int> preferred, juce::Rectangle<int> area);
+
+    /** Removes this copy's rows from the visible file, then from the ghost file,
+        and forgets when they were last written, so the next claim or heartbeat
+        writes at once.
+    */
+    void releaseAll();
 
     //==============================================================================
     /** This copy's owner id: the application identifier, "-", and 32 hexadecimal digits. */

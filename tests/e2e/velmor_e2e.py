@@ -23,8 +23,8 @@ ARTEFACT_ROOT = Path(os.environ.get("VELMOR_E2E_ARTEFACTS") or Path(tempfile.get
 WINDOW_TITLE = "VELMOR Calculator"
 DEFAULT_TIMEOUT = 10.0
 
-# The document window draws a one-pixel border around its content component.
-CONTENT_INSET = 1
+# The content component covers the window exactly.
+CONTENT_INSET = 0
 HEADER_HEIGHT = 42
 
 # Keypad labels by index (row * 4 + column).

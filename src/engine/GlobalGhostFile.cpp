@@ -1,0 +1,36 @@
+#include "engine/GlobalGhostFile.h"
+
+#include "persistence/JsonFile.h"
+
+#include <cmath>
+
+namespace VELMOR
+{
+
+double GlobalGhostFile::readStamp (const juce::File& file)
+{
+    const auto root = JsonFile::read (file);
+
+    if (! root.isObject())
+        return 0.0;
+
+    const auto issuedAt = root.getProperty ("issuedAt", {});
+
+    if (! (issuedAt.isInt() || issuedAt.isInt64() || issuedAt.isDouble()))
+        return 0.0;
+
+    const auto stamp = static_cast<double> (issuedAt);
+    return std::isfinite (stamp) ? stamp : 0.0;
+}
+
+bool GlobalGhostFile::write (const juce::File& file, double issuedAt)
+{
+    juce::DynamicObject::Ptr object (new juce::DynamicObject());
+    object->setProperty ("command", "ghost-all");
+    object->setProperty ("issuedAt", issuedAt);
+
+    return JsonFile::write (file, juce::var (object.get()),
+                            file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
+}
+
+} // namespace VELMOR
