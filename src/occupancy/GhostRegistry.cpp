@@ -141,7 +141,7 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
                        JsonCoordinate::fromVar (object->getProperty ("height")) };
         row.updatedAt = static_cast<double> (object->getProperty ("updatedAt"));
         row.order = static_cast<double> (object->getProperty ("order"));
-        row.pid = static_cast<juce::int64> (object->getProperty ("pid"));
+        row.pid = JsonCoordinate::int64FromVar (object->getProperty ("pid"));
         row.kind = occupancyKindFromText (object->getProperty ("kind").toString());
 
         if (row.bounds.getWidth() > 0 && row.bounds.getHeight() > 0 && row.owner.isNotEmpty())

@@ -45,13 +45,9 @@ void CalculatorPreferencesStore::save (const CalculatorPreferences& preferences)
     object->setProperty ("lastDisplay", preferences.lastDisplay);
 
     // Every save has a temporary of its own, so copies saving at the same time
-    // never write into each other's temporary.
-    const auto temporary = file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString());
-
-    // A temporary that could not be put in place is of no use to anyone and
-    // would pile up with every save.
-    if (! JsonFile::write (file, juce::var (object.get()), temporary))
-        temporary.deleteFile();
+    // never write into each other's temporary. A failed write removes it.
+    JsonFile::write (file, juce::var (object.get()),
+                     file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
 }
 
 } // namespace VELMOR

@@ -1,21 +1,20 @@
 #include "JsonCoordinate.h"
 
 #include <cmath>
+#include <limits>
 
 namespace VELMOR
 {
 namespace
 {
 
-int limited (juce::int64 value)
-{
-    return (int) juce::jlimit ((juce::int64) -JsonCoordinate::limit, (juce::int64) JsonCoordinate::limit, value);
-}
+constexpr auto largest = std::numeric_limits<juce::int64>::max();
+constexpr auto smallest = std::numeric_limits<juce::int64>::min();
 
-/** Reads a leading integer as juce::String::getIntValue does (white space, an
-    optional "-", digits), saturating instead of wrapping around.
+/** Reads a leading integer as juce::String::getLargeIntValue does (white
+    space, an optional "-", digits), saturating instead of wrapping around.
 */
-int fromText (const juce::String& text)
+juce::int64 fromText (const juce::String& text)
 {
     auto characters = text.getCharPointer().findEndOfWhitespace();
     const bool negative = *characters == '-';
@@ -23,33 +22,59 @@ int fromText (const juce::String& text)
     if (negative)
         ++characters;
 
-    juce::int64 magnitude = 0;
+    // Accumulated as a negative number, whose range reaches one further.
+    juce::int64 value = 0;
 
     while (characters.isDigit())
-        magnitude = juce::jmin ((juce::int64) JsonCoordinate::limit,
-                                magnitude * 10 + (juce::int64) (characters.getAndAdvance() - '0'));
+    {
+        const auto digit = (juce::int64) (characters.getAndAdvance() - '0');
 
-    return limited (negative ? -magnitude : magnitude);
+        if (value < (smallest + digit) / 10)
+            return negative ? smallest : largest;
+
+        value = value * 10 - digit;
+    }
+
+    if (negative)
+        return value;
+
+    return value == smallest ? largest : -value;
+}
+
+juce::int64 fromDouble (double number)
+{
+    if (std::isnan (number))
+        return 0;
+
+    // 2^63 is exactly representable; every double below it converts exactly
+    // after truncation.
+    constexpr auto twoToThe63 = 9223372036854775808.0;
+
+    if (number >= twoToThe63)
+        return largest;
+
+    if (number <= -twoToThe63)
+        return smallest;
+
+    return static_cast<juce::int64> (number);
 }
 
 } // namespace
 
-int JsonCoordinate::fromVar (const juce::var& value)
+juce::int64 JsonCoordinate::int64FromVar (const juce::var& value)
 {
     if (value.isDouble())
-    {
-        const auto number = static_cast<double> (value);
-
-        if (std::isnan (number))
-            return 0;
-
-        return static_cast<int> (juce::jlimit ((double) -limit, (double) limit, number));
-    }
+        return fromDouble (static_cast<double> (value));
 
     if (value.isString())
         return fromText (value.toString());
 
-    return limited (static_cast<juce::int64> (value));
+    return static_cast<juce::int64> (value);
+}
+
+int JsonCoordinate::fromVar (const juce::var& value)
+{
+    return (int) juce::jlimit ((juce::int64) -limit, (juce::int64) limit, int64FromVar (value));
 }
 
 } // namespace VELMOR

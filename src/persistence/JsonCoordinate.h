@@ -5,7 +5,10 @@
 namespace VELMOR
 {
 
-/** Screen coordinates and sizes read from the shared JSON files. */
+/** Integers read from the shared JSON files: screen coordinates and sizes,
+    process ids. Whatever a file holds, the conversion saturates instead of
+    overflowing.
+*/
 class JsonCoordinate
 {
 public:
@@ -20,6 +23,12 @@ public:
         0), saturated at the limit instead of overflowing; NaN reads 0.
     */
     static int fromVar (const juce::var& value);
+
+    /** The same conversion saturated at the range of a 64-bit integer instead,
+        for values such as process ids: 1e300 reads as the largest int64, a
+        30-digit text too, -1e300 as the smallest; NaN reads 0.
+    */
+    static juce::int64 int64FromVar (const juce::var& value);
 };
 
 } // namespace VELMOR

@@ -1,14 +1,167 @@
 #include "JsonFile.h"
 
+#include "persistence/JsonText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace VELMOR
 {
+namespace
+{
+
+/** A file descriptor closed when it goes out of scope, unless closed before. */
+class ScopedDescriptor
+{
+public:
+    explicit ScopedDescriptor (int descriptorToOwn) noexcept
+        : descriptor (descriptorToOwn)
+    {
+    }
+    ~ScopedDescriptor() { close(); }
+
+    int get() const noexcept { return descriptor; }
+
+    /** Closes the descriptor; false when closing reported an error (a write
+        that failed only when its data reached the disk).
+    */
+    bool close() noexcept
+    {
+        if (descriptor < 0)
+            return true;
+
+        const auto result = ::close (descriptor);
+        descriptor = -1;
+        return result == 0;
+    }
+
+private:
+    int descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedDescriptor)
+};
+
+bool isRegularFileOfAtMost (const struct stat& info, size_t size) noexcept
+{
+    return S_ISREG (info.st_mode) && info.st_size >= 0 && (juce::uint64) info.st_size <= size;
+}
+
+/** The whole content of a regular file of at most `limit` bytes, or false.
+    The file is opened without blocking, and only after it was seen to be a
+    regular file; it is checked again once open, in case it was replaced.
+*/
+bool readRegularFile (const char* path, size_t limit, std::vector<char>& content)
+{
+    struct stat info;
+
+    if (::stat (path, &info) != 0 || ! isRegularFileOfAtMost (info, limit))
+        return false;
+
+    const ScopedDescriptor file (::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+
+    if (file.get() < 0 || ::fstat (file.get(), &info) != 0 || ! isRegularFileOfAtMost (info, limit))
+        return false;
+
+    // One byte more than allowed tells a file that grew after fstat.
+    content.resize (limit + 1);
+    size_t total = 0;
+
+    while (total < content.size())
+    {
+        const auto count = ::read (file.get(), content.data() + total, content.size() - total);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count < 0)
+            return false;
+
+        if (count == 0)
+            break;
+
+        total += (size_t) count;
+    }
+
+    if (total > limit)
+        return false;
+
+    content.resize (total);
+    return true;
+}
+
+/** Writes the bytes as the whole content of a new regular file at the path,
+    in place of whatever was there (a temporary left by an interrupted save,
+    or anything else but a folder); true only when every byte was written and
+    the file closed without an error.
+*/
+bool writeRegularFile (const char* path, const char* data, size_t size)
+{
+    ::unlink (path);
+
+    ScopedDescriptor file (::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644));
+
+    struct stat info;
+
+    if (file.get() < 0 || ::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    for (size_t written = 0; written < size;)
+    {
+        const auto count = ::write (file.get(), data + written, size - written);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count <= 0)
+            return false;
+
+        written += (size_t) count;
+    }
+
+    if (::fstat (file.get(), &info) != 0 || info.st_size < 0 || (juce::uint64) info.st_size != size)
+        return false;
+
+    return file.close();
+}
+
+/** Moves the file over the target in one step. An empty folder standing in
+    the target's place is removed first, as juce::File::moveFileTo does; a
+    folder with something in it stays and the move fails. (moveFileTo itself
+    deletes any target before the move, leaving a moment without a file, and
+    falls back to a copy when the rename fails.)
+*/
+bool putInPlace (const char* path, const char* target)
+{
+    if (std::rename (path, target) == 0)
+        return true;
+
+    return errno == EISDIR && ::rmdir (target) == 0 && std::rename (path, target) == 0;
+}
+
+} // namespace
 
 juce::var JsonFile::read (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    std::vector<char> content;
+
+    if (! readRegularFile (file.getFullPathName().toRawUTF8(), maximumSize, content))
         return {};
 
-    return juce::JSON::parse (file);
+    return parse (content.data(), content.size());
+}
+
+juce::var JsonFile::parse (const char* data, size_t size)
+{
+    const auto text = JsonText::prepare (data, size);
+
+    if (! text)
+        return {};
+
+    return juce::JSON::parse (*text);
 }
 
 bool JsonFile::write (const juce::File& target, const juce::var& value, const juce::File& temporary)
@@ -16,11 +169,16 @@ bool JsonFile::write (const juce::File& target, const juce::var& value, const ju
     if (target.getParentDirectory().createDirectory().failed())
         return false;
 
-    if (! temporary.replaceWithText (juce::JSON::toString (value, true, 15), false, false, "\r\n"))
-        return false;
+    // One line of JSON: no line break whose ending would need converting.
+    const auto text = juce::JSON::toString (value, true, 15);
+    const auto* temporaryPath = temporary.getFullPathName().toRawUTF8();
 
-    // moveFileTo would delete the old file first, leaving a moment without one.
-    return temporary.replaceFileIn (target);
+    if (writeRegularFile (temporaryPath, text.toRawUTF8(), text.getNumBytesAsUTF8()) &&
+        putInPlace (temporaryPath, target.getFullPathName().toRawUTF8()))
+        return true;
+
+    ::unlink (temporaryPath);
+    return false;
 }
 
 } // namespace VELMOR

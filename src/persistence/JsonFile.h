@@ -2,23 +2,48 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+
 namespace VELMOR
 {
 
-/** The one way the program reads and writes its JSON files. */
+/** The one way the program reads and writes its JSON files.
+
+    Reading never blocks, never crashes and never trusts the file: anything
+    that is not a regular file reads as missing, and a file that is too large,
+    nested too deeply or not valid UTF-8 reads as malformed, before JUCE's
+    parser sees its text. Writing reports the truth: true only when the whole
+    new text is in place.
+*/
 class JsonFile
 {
 public:
-    /** The parsed content of a file, or a void var when there is no regular
-        file at that path or its text is not JSON.
+    /** Files larger than this many bytes read as malformed. The program's files
+        hold a few kilobytes; this leaves room for the rows of hundreds of copies.
+    */
+    static constexpr size_t maximumSize = 1 << 20;
+
+    /** The parsed content of a file: an object or an array. A void var when
+        there is no regular file at that path (missing, a folder, a pipe, a
+        device, a dangling link; a link to a regular file is followed) or when
+        the file is malformed: larger than maximumSize, not JSON, or refused by
+        JsonText::prepare. A pipe or device is never opened for reading, so
+        this never waits for a writer.
     */
     static juce::var read (const juce::File& file);
 
-    /** Writes a value as one line of JSON (line endings "\r\n") to the given
-        temporary sibling, then puts the temporary in place of the target with
-        a single rename, so a reader finds either the old file or the new one,
-        never none. Creates missing folders first. Returns true only when the
-        new file is in place; a temporary whose rename failed is left behind.
+    /** The parsed content of the bytes of a file, as read() gives it. */
+    static juce::var parse (const char* data, size_t size);
+
+    /** Writes a value as one line of JSON to the given temporary sibling, then
+        puts the temporary in place of the target with a single rename, so a
+        reader finds either the old file or the new one, never none and never
+        a part of the new one. Creates missing folders first.
+
+        Every write to the temporary, its final size (the text's length in
+        UTF-8) and its closing are checked. Returns true only when the new
+        file is in place; on any failure the temporary is removed, the target
+        keeps its previous content and the result is false.
     */
     static bool write (const juce::File& target, const juce::var& value, const juce::File& temporary);
 };

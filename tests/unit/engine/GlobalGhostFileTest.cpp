@@ -1,0 +1,75 @@
+#include "engine/GlobalGhostFile.h"
+
+#include "../persistence/FileWatch.h"
+
+#include <gtest/gtest.h>
+
+namespace VELMOR
+{
+namespace
+{
+
+juce::File ghostFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("VELMOR")
+        .getChildFile ("Core")
+        .getChildFile ("global-ghost.json");
+}
+
+void put (const juce::String& text)
+{
+    ASSERT_TRUE (ghostFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (ghostFile().replaceWithText (text));
+}
+
+TEST (GlobalGhostFileTest, WritesTheCommandOnOneLineAndReadsItsStampBack)
+{
+    ASSERT_TRUE (GlobalGhostFile::write (ghostFile(), 1754380000.125));
+
+    EXPECT_EQ (ghostFile().loadFileAsString(), "{\"command\": \"ghost-all\", \"issuedAt\": 1.754380000125e9}");
+    EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 1754380000.125);
+    EXPECT_EQ (test::namesIn (ghostFile().getParentDirectory()), "global-ghost.json");
+}
+
+TEST (GlobalGhostFileTest, StampIsZeroUnlessIssuedAtIsAFiniteNumber)
+{
+    const struct
+    {
+        const char* text;
+        double stamp;
+    } cases[] = {
+        { R"({"command": "ghost-all", "issuedAt": 12.5})", 12.5 },
+        { R"({"issuedAt": 5})", 5.0 },
+        { R"({"issuedAt": 12345678901234})", 12345678901234.0 },
+        { R"({"command": "something else", "issuedAt": 7.25})", 7.25 },
+        { R"({"command": "ghost-all"})", 0.0 },
+        { R"({"issuedAt": "12.5"})", 0.0 },
+        { R"({"issuedAt": true})", 0.0 },
+        { R"({"issuedAt": null})", 0.0 },
+        { R"({"issuedAt": 1e999})", 0.0 },
+        { R"({"issuedAt": -1e999})", 0.0 },
+        { R"([{"issuedAt": 12.5}])", 0.0 },
+        { R"({"issuedAt": 12.5)", 0.0 },
+        { "", 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        put (c.text);
+        EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), c.stamp) << c.text;
+    }
+}
+
+TEST (GlobalGhostFileTest, NoRegularFileReadsZeroAndCannotBeWrittenOver)
+{
+    EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 0.0);
+
+    ASSERT_TRUE (ghostFile().getChildFile ("inside").create().wasOk());
+    EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 0.0);
+    EXPECT_FALSE (GlobalGhostFile::write (ghostFile(), 12.5));
+    EXPECT_EQ (test::namesIn (ghostFile().getParentDirectory()), "global-ghost.json");
+}
+
+} // namespace
+} // namespace VELMOR
