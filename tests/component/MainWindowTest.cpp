@@ -1,6 +1,10 @@
 #include "app/MainWindow.h"
+#include "app/ApplicationDescriptor.h"
 #include "content/VELMORContent.h"
+#include "occupancy/GhostRegistry.h"
 #include "persistence/DisplayList.h"
+#include "persistence/JsonFile.h"
+#include "persistence/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +225,45 @@ TEST_F (MainWindowFixture, KeysReachTheCalculatorThroughTheWindow)
 
     w.presentSettings (Settings{});
     EXPECT_FALSE (w.keyPressed (juce::KeyPress ('4', {}, '4')));
+}
+
+/** The number of rows in an occupancy file (0 when it is missing). */
+int rowsIn (const char* fileName)
+{
+    const auto rows = JsonFile::read (GhostRegistry::getLayoutFolder().getChildFile (fileName));
+    return rows.isArray() ? rows.size() : 0;
+}
+
+/** Counts the rows of both occupancy files when the content is being deleted. */
+struct RowsAtContentDeletion final : juce::ComponentListener
+{
+    void componentBeingDeleted (juce::Component&) override
+    {
+        ghostRows = rowsIn ("occupancy.json");
+        visibleRows = rowsIn ("visible-occupancy-v2.json");
+    }
+
+    int ghostRows = -1;
+    int visibleRows = -1;
+};
+
+TEST_F (MainWindowFixture, StartsThroughTheEngineAndLeavesTheFilesBeforeTheContentGoes)
+{
+    auto& w = makeWindow();
+    auto* content = w.getContent();
+
+    EXPECT_EQ (content->getBounds(), w.getLocalBounds()) << "the content covers the window exactly";
+    EXPECT_TRUE (content->hasKeyboardFocus (false));
+    EXPECT_EQ (rowsIn ("occupancy.json"), 1);
+    EXPECT_EQ (rowsIn ("visible-occupancy-v2.json"), 1);
+    EXPECT_TRUE (SettingsStore (ApplicationDescriptor::calculator().identifier).getFile().existsAsFile());
+
+    RowsAtContentDeletion watcher;
+    content->addComponentListener (&watcher);
+    window.reset();
+
+    EXPECT_EQ (watcher.ghostRows, 0);
+    EXPECT_EQ (watcher.visibleRows, 0);
 }
 
 } // namespace

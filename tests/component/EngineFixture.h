@@ -1,0 +1,124 @@
+#pragma once
+
+#include "EngineAccess.h"
+#include "FakeWindowHost.h"
+
+#include "engine/Engine.h"
+#include "occupancy/GhostRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace VELMOR::test
+{
+
+using Rect = juce::Rectangle<int>;
+
+/** An engine over a fake window, with a clock, a Shift key and displays of
+    the test's own. Time only moves when the test advances it; the timer is
+    driven by hand through tick().
+*/
+class EngineFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        engine.reset();
+        others.clear();
+    }
+
+    EngineSources sources()
+    {
+        EngineSources s;
+        s.monotonicMilliseconds = [this] { return now; };
+        s.wallClockSeconds = [this] { return wall; };
+        s.shiftIsHeld = [this] { return shift; };
+        s.displays = [this] { return DisplayList (displays); };
+        return s;
+    }
+
+    /** Builds the engine the way the main window does, and starts it. */
+    Engine& startEngine()
+    {
+        engine = std::make_unique<Engine> (host, ApplicationDescriptor::calculator(), sources());
+        host.onMoved = [this] { engine->windowBoundsChanged(); };
+        engine->start();
+        return *engine;
+    }
+
+    EngineAccess access() { return { *engine }; }
+    EngineState state() { return access().state(); }
+    int period() { return access().timerPeriod(); }
+
+    /** Moves both clocks on. */
+    void advance (double milliseconds)
+    {
+        now += milliseconds;
+        wall += milliseconds / 1000.0;
+    }
+
+    /** Moves the clocks on, then runs one timer tick. */
+    void tickAfter (double milliseconds)
+    {
+        advance (milliseconds);
+        access().tick();
+    }
+
+    /** Ticks every `step` milliseconds for as long as given. */
+    void runFor (double milliseconds, double step = 16.0)
+    {
+        for (double elapsed = 0.0; elapsed < milliseconds; elapsed += step)
+            tickAfter (step);
+    }
+
+    /** Points the pointer at a screen position and reports it as the window does. */
+    void pointAt (juce::Point<int> p)
+    {
+        host.pointer = p;
+
+        if (host.pointerIsInsideWindow())
+            engine->pointerEntered (p);
+    }
+
+    /** Pointer in, then out and away: the window is leaving. */
+    void enterAndLeave()
+    {
+        pointAt (host.bounds.getCentre());
+        host.pointer = { 1800, 1000 };
+        engine->pointerLeft();
+    }
+
+    /** From the window at rest to a settled ghost. */
+    void ghostTheWindow()
+    {
+        enterAndLeave();
+        runFor (Engine::leaveDelay + 16.0);
+        runFor (Engine::ghostingDuration + Engine::settleDuration + 32.0);
+        ASSERT_EQ (state(), EngineState::ghost);
+    }
+
+    /** A registry of another running copy, on the same clock. */
+    GhostRegistry& otherCopy()
+    {
+        others.push_back (std::make_unique<GhostRegistry> ("org.velmor.calculator", [this] { return wall; }));
+        return *others.back();
+    }
+
+    void setAnimation (bool enabled)
+    {
+        auto settings = access().persistentState().settings;
+        settings.animationEnabled = enabled;
+        engine->settingsChanged (settings);
+    }
+
+    double now = 100000.0;
+    double wall = 1.8e9;
+    bool shift = false;
+    std::vector<DisplayList::Display> displays{ { { 0, 0, 1920, 1080 }, { 0, 0, 1920, 1080 }, 1.0 } };
+    FakeWindowHost host;
+    std::vector<std::unique_ptr<GhostRegistry>> others;
+    std::unique_ptr<Engine> engine;
+};
+
+} // namespace VELMOR::test

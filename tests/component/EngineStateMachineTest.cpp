@@ -1,0 +1,396 @@
+#include "EngineFixture.h"
+
+#include <functional>
+
+namespace VELMOR::test
+{
+namespace
+{
+
+const Rect window{ 100, 100, 420, 620 };
+const Rect ghost{ 205, 255, 210, 310 };
+const juce::Point<int> outside{ 1800, 1000 };
+
+using EngineStateMachineTest = EngineFixture;
+
+TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
+{
+    startEngine();
+    EXPECT_EQ (host.bounds, window);
+    EXPECT_EQ (host.face, "application");
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        EngineState state;
+        int period;
+    };
+
+    const std::vector<Step> steps{
+        { "started", [] {}, EngineState::visible, 250 },
+        { "pointer outside before it ever entered: stays",
+          [&]
+          {
+              host.pointer = outside;
+              runFor (1000, 250);
+          },
+          EngineState::visible, 250 },
+        { "pointer enters", [&] { pointAt (window.getCentre()); }, EngineState::visible, 250 },
+        { "tick finds it gone",
+          [&]
+          {
+              host.pointer = outside;
+              tickAfter (250);
+          },
+          EngineState::leaving, 16 },
+        { "back inside within the delay",
+          [&]
+          {
+              host.pointer = window.getCentre();
+              tickAfter (16);
+          },
+          EngineState::visible, 250 },
+        { "pointerLeft",
+          [&]
+          {
+              host.pointer = outside;
+              engine->pointerLeft();
+          },
+          EngineState::leaving, 16 },
+        { "199 ms later", [&] { tickAfter (199); }, EngineState::leaving, 16 },
+        { "200 ms later", [&] { tickAfter (1); }, EngineState::ghosting, 16 },
+        { "shrunk, ghost already at its target", [&] { runFor (Engine::ghostingDuration); }, EngineState::ghost, 33 },
+        { "pointer resting elsewhere", [&] { runFor (200, 33); }, EngineState::ghost, 33 },
+        { "pointer moves onto the ghost",
+          [&]
+          {
+              host.pointer = ghost.getCentre();
+              tickAfter (33);
+          },
+          EngineState::hoverPending, 16 },
+        { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, 16 },
+        { "hover delay over, slot free", [&] { tickAfter (30); }, EngineState::revealing, 16 },
+        { "grown back, pointer inside", [&] { runFor (Engine::revealDuration); }, EngineState::visible, 250 },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.action();
+        EXPECT_EQ (state(), step.state) << step.what;
+        EXPECT_EQ (period(), step.period) << step.what;
+    }
+
+    EXPECT_EQ (host.bounds, window);
+    EXPECT_EQ (host.face, "application");
+}
+
+TEST_F (EngineStateMachineTest, HoverEndsInTheGhostWhenThePointerGoesTheSlotIsTakenOrShiftIsHeld)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> during;
+        std::function<void()> after;
+    };
+
+    const Case cases[]{
+        { "pointerLeft", [&] { engine->pointerLeft(); }, {} },
+        { "pointer gone at the tick", [&] { host.pointer = outside; }, [&] { tickAfter (16); } },
+        { "another copy visible",
+          [&] {
+              otherCopy().claimVisible ({ 900, 100, 420, 620 }, false);
+          },
+          [&] { tickAfter (Engine::hoverDelay); } },
+        { "Shift held", [&] { shift = true; }, [&] { tickAfter (16); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        startEngine();
+        ghostTheWindow();
+        pointAt (ghost.getCentre());
+        ASSERT_EQ (state(), EngineState::hoverPending);
+
+        c.during();
+
+        if (c.after)
+            c.after();
+
+        EXPECT_EQ (state(), EngineState::ghost);
+        EXPECT_EQ (period(), 33);
+        EXPECT_EQ (host.bounds, ghost);
+
+        engine.reset();
+        others.clear();
+        shift = false;
+    }
+}
+
+TEST_F (EngineStateMachineTest, AnimationFramesFollowTheirCurvesAndFades)
+{
+    startEngine();
+    pointAt (window.getCentre());
+    host.pointer = outside;
+    engine->pointerLeft();
+    tickAfter (Engine::leaveDelay);
+    ASSERT_EQ (state(), EngineState::ghosting);
+
+    // The first frame is the window shrunk to 0.96, showing the snapshot.
+    EXPECT_EQ (host.bounds, Rect (109, 113, 403, 595));
+    EXPECT_TRUE (host.lastImageValid);
+    EXPECT_FLOAT_EQ (host.lastImageAlpha, 1.0f);
+
+    tickAfter (130); // halfway: ease 0.1875
+    EXPECT_EQ (host.bounds, Rect (127, 139, 367, 542));
+    EXPECT_FLOAT_EQ (host.lastImageAlpha, 0.8125f);
+    EXPECT_FLOAT_EQ (host.lastFrameAlpha, 1.0f);
+
+    tickAfter (130);
+    EXPECT_EQ (state(), EngineState::ghost);
+    EXPECT_EQ (host.bounds, ghost);
+    EXPECT_EQ (host.face, "ghost");
+    EXPECT_EQ (host.lastLabel, "Calculator");
+
+    host.pointer = ghost.getCentre();
+    tickAfter (33);
+    tickAfter (Engine::hoverDelay);
+    ASSERT_EQ (state(), EngineState::revealing);
+
+    tickAfter (32.5); // a quarter: smoothstep 0.15625
+    EXPECT_EQ (host.bounds, Rect (189, 231, 243, 358));
+    EXPECT_FALSE (host.lastImageValid);
+    EXPECT_FLOAT_EQ (host.lastFrameAlpha, 0.84375f);
+
+    tickAfter (97.5);
+    EXPECT_EQ (state(), EngineState::visible);
+    EXPECT_EQ (host.bounds, window);
+}
+
+TEST_F (EngineStateMachineTest, TwoPlacementChangesCauseOneSaveAfterTheSecond)
+{
+    startEngine();
+    const auto settingsFile = access().store().getFile();
+
+    host.bounds = { 300, 100, 420, 620 };
+    engine->windowBoundsChanged();
+    advance (100);
+    host.bounds = { 400, 150, 420, 620 };
+    engine->windowBoundsChanged();
+    ASSERT_TRUE (settingsFile.deleteFile());
+
+    tickAfter (179);
+    EXPECT_FALSE (settingsFile.existsAsFile()) << "saved before the delay after the second change";
+
+    tickAfter (1);
+    ASSERT_TRUE (settingsFile.existsAsFile());
+    EXPECT_EQ (access().store().load().visible.bounds, Rect (400, 150, 420, 620));
+
+    ASSERT_TRUE (settingsFile.deleteFile());
+    runFor (1000, 250);
+    EXPECT_FALSE (settingsFile.existsAsFile()) << "saved twice";
+}
+
+TEST_F (EngineStateMachineTest, AfterADragOnlyTheHeartbeatRunsForTheQuietPeriod)
+{
+    startEngine();
+    pointAt (window.getCentre());
+
+    engine->dragStarted();
+    EXPECT_EQ (period(), 0);
+    host.bounds = { 500, 200, 420, 620 };
+    engine->windowBoundsChanged();
+    host.pointer = outside;
+
+    const auto settingsFile = access().store().getFile();
+    ASSERT_TRUE (settingsFile.deleteFile());
+    engine->dragEnded();
+    EXPECT_TRUE (settingsFile.existsAsFile()) << "the drop is saved at once";
+    EXPECT_EQ (period(), 250);
+
+    tickAfter (340);
+    EXPECT_EQ (state(), EngineState::visible) << "the leave check rests during the quiet period";
+
+    tickAfter (20);
+    EXPECT_EQ (state(), EngineState::leaving);
+
+    // The pointer report itself is not held back by the quiet period.
+    pointAt ({ 600, 300 });
+    engine->dragStarted();
+    engine->dragEnded();
+    host.pointer = outside;
+    engine->pointerLeft();
+    EXPECT_EQ (state(), EngineState::leaving);
+}
+
+TEST_F (EngineStateMachineTest, ShiftKeepsTheGhostClosedUntilThePointerMovesAfterRelease)
+{
+    startEngine();
+    ghostTheWindow();
+
+    shift = true;
+    pointAt (ghost.getCentre());
+    EXPECT_EQ (state(), EngineState::ghost);
+    runFor (500, 33);
+    EXPECT_EQ (state(), EngineState::ghost);
+
+    shift = false;
+    runFor (500, 33);
+    EXPECT_EQ (state(), EngineState::ghost) << "released, but the pointer has not moved";
+
+    host.pointer += { 1, 0 };
+    tickAfter (33);
+    EXPECT_EQ (state(), EngineState::hoverPending);
+}
+
+TEST_F (EngineStateMachineTest, AGhostAppearingUnderARestingPointerStaysClosed)
+{
+    startEngine();
+    pointAt (window.getCentre());
+    host.pointer = ghost.getCentre();
+    engine->requestGhost();
+    runFor (Engine::ghostingDuration + 16);
+    ASSERT_EQ (state(), EngineState::ghost);
+
+    // Inside the ghost, but where it was when the ghost started.
+    runFor (1000, 33);
+    EXPECT_EQ (state(), EngineState::ghost);
+}
+
+TEST_F (EngineStateMachineTest, WithoutAnimationNoTimedPhaseIsEntered)
+{
+    startEngine();
+    setAnimation (false);
+
+    std::vector<EngineState> seen;
+    const auto record = [&] { seen.push_back (state()); };
+
+    enterAndLeave();
+    record();
+
+    for (int i = 0; i < 20; ++i)
+    {
+        tickAfter (16);
+        record();
+    }
+
+    EXPECT_EQ (state(), EngineState::ghost);
+    EXPECT_EQ (host.bounds, ghost);
+
+    host.pointer = ghost.getCentre();
+
+    for (int i = 0; i < 12; ++i)
+    {
+        tickAfter (16);
+        record();
+    }
+
+    EXPECT_EQ (state(), EngineState::visible);
+    EXPECT_EQ (host.bounds, window);
+
+    for (const auto s : seen)
+        EXPECT_TRUE (s != EngineState::ghosting && s != EngineState::revealing && s != EngineState::settling);
+}
+
+TEST_F (EngineStateMachineTest, ReEnteringTheShrinkingGhostRevealsAtOnceUnlessAnotherCopyIsVisible)
+{
+    for (const bool otherVisible : { false, true })
+    {
+        SCOPED_TRACE (otherVisible ? "another copy visible" : "slot free");
+        startEngine();
+
+        if (otherVisible)
+            otherCopy().claimVisible ({ 900, 100, 420, 620 }, false);
+
+        enterAndLeave();
+        tickAfter (Engine::leaveDelay);
+        tickAfter (100);
+        ASSERT_EQ (state(), EngineState::ghosting);
+
+        pointAt (host.bounds.getCentre());
+        EXPECT_EQ (state(), otherVisible ? EngineState::ghosting : EngineState::revealing);
+
+        runFor (Engine::ghostingDuration + Engine::settleDuration);
+        EXPECT_EQ (state(), otherVisible ? EngineState::ghost : EngineState::visible);
+        EXPECT_EQ (host.bounds, otherVisible ? ghost : window);
+
+        engine.reset();
+        others.clear();
+    }
+}
+
+TEST_F (EngineStateMachineTest, AGhostRequestMidWayNeverSavesAHalfAnimatedWindow)
+{
+    startEngine();
+    ghostTheWindow();
+
+    // Turned back while growing: ghosts again from the half-grown window but
+    // keeps the full window's rectangle.
+    host.pointer = ghost.getCentre();
+    tickAfter (33);
+    tickAfter (Engine::hoverDelay);
+    tickAfter (60);
+    ASSERT_EQ (state(), EngineState::revealing);
+    ASSERT_NE (host.bounds, window);
+
+    engine->requestGhost();
+    EXPECT_EQ (state(), EngineState::ghosting);
+    EXPECT_EQ (access().visibleBounds(), window);
+    EXPECT_EQ (access().persistentState().visible.bounds, window);
+
+    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    EXPECT_EQ (state(), EngineState::ghost);
+    EXPECT_EQ (host.bounds, ghost);
+    EXPECT_EQ (access().store().load().visible.bounds, window);
+
+    // Waiting for the hover delay: the ghost stays a ghost.
+    host.pointer += { 3, 3 };
+    tickAfter (33);
+    ASSERT_EQ (state(), EngineState::hoverPending);
+    engine->requestGhost();
+    EXPECT_EQ (state(), EngineState::ghost);
+    EXPECT_EQ (period(), 33);
+
+    // Shrinking already: the request changes nothing.
+    host.pointer = outside;
+    engine->shutdown();
+    engine.reset();
+    startEngine();
+    pointAt (window.getCentre());
+    engine->requestGhost();
+    tickAfter (100);
+    const auto frame = host.bounds;
+    engine->requestGhost();
+    EXPECT_EQ (state(), EngineState::ghosting);
+    EXPECT_EQ (host.bounds, frame);
+    EXPECT_EQ (access().persistentState().visible.bounds, window);
+}
+
+TEST_F (EngineStateMachineTest, ShutdownSavesThePlacementAndLeavesBothFiles)
+{
+    startEngine();
+    auto& registry = access().registry();
+    EXPECT_EQ (registry.readEntries (registry.visibleFile).size(), 1u);
+    EXPECT_EQ (registry.readEntries (registry.ghostFile).size(), 1u);
+
+    ghostTheWindow();
+    host.bounds = { 700, 300, 210, 310 };
+    engine->shutdown();
+
+    EXPECT_EQ (state(), EngineState::stopped);
+    EXPECT_EQ (period(), 0);
+    EXPECT_TRUE (registry.readEntries (registry.visibleFile).empty());
+    EXPECT_TRUE (registry.readEntries (registry.ghostFile).empty());
+    EXPECT_EQ (access().store().load().ghost.bounds, Rect (700, 300, 210, 310));
+
+    // Nothing moves a stopped engine.
+    host.calls.clear();
+    engine->pointerEntered ({ 800, 400 });
+    engine->requestGhost();
+    engine->shutdown();
+    EXPECT_TRUE (host.calls.empty());
+}
+
+} // namespace
+} // namespace VELMOR::test

@@ -1,0 +1,83 @@
+#include "FakeWindowHost.h"
+
+namespace VELMOR::test
+{
+
+void FakeWindowHost::setWindowBounds (juce::Rectangle<int> requested)
+{
+    calls.push_back ("setWindowBounds " + requested.toString());
+    moves.push_back (requested);
+    bounds = requested;
+
+    if (onMoved)
+        onMoved();
+}
+
+juce::Image FakeWindowHost::captureWindowSnapshot()
+{
+    calls.push_back ("captureWindowSnapshot");
+    return juce::Image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
+}
+
+void FakeWindowHost::presentApplication (const Settings& settings)
+{
+    calls.push_back ("presentApplication");
+    face = "application";
+    lastSettings = settings;
+}
+
+void FakeWindowHost::presentSettings (const Settings& settings)
+{
+    calls.push_back ("presentSettings");
+    face = "settings";
+    lastSettings = settings;
+}
+
+void FakeWindowHost::presentPalette (const Settings& settings)
+{
+    calls.push_back ("presentPalette");
+    face = "palette";
+    lastSettings = settings;
+}
+
+void FakeWindowHost::presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
+                                        const Settings& settings, const juce::String& label)
+{
+    calls.push_back ("presentTransition");
+    face = "transition";
+    lastImageValid = image.isValid();
+    lastImageAlpha = imageAlpha;
+    lastFrameAlpha = frameAlpha;
+    lastSettings = settings;
+    lastLabel = label;
+}
+
+void FakeWindowHost::presentGhost (const Settings& settings, const juce::String& label)
+{
+    calls.push_back ("presentGhost");
+    face = "ghost";
+    lastSettings = settings;
+    lastLabel = label;
+}
+
+void FakeWindowHost::setWindowResizable (bool resizable)
+{
+    calls.push_back (juce::String ("setWindowResizable ") + (resizable ? "true" : "false"));
+}
+
+bool FakeWindowHost::pointerIsInsideWindow() const
+{
+    return bounds.contains (pointer);
+}
+
+std::vector<juce::String> FakeWindowHost::callNames() const
+{
+    std::vector<juce::String> names;
+
+    for (const auto& call : calls)
+        names.push_back (call.upToFirstOccurrenceOf (" ", false, false));
+
+    return names;
+}
+
+} // namespace VELMOR::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/WindowHost.h"
+
+#include <functional>
+#include <vector>
+
+namespace VELMOR::test
+{
+
+/** A window host that records every call the engine makes, in order, and
+    answers its questions from fields the test sets. Moving it reports the
+    move back synchronously, as the real window does.
+*/
+class FakeWindowHost final : public WindowHost
+{
+public:
+    juce::Rectangle<int> windowBounds() const override { return bounds; }
+    void setWindowBounds (juce::Rectangle<int> requested) override;
+    juce::Image captureWindowSnapshot() override;
+    void presentApplication (const Settings& settings) override;
+    void presentSettings (const Settings& settings) override;
+    void presentPalette (const Settings& settings) override;
+    void presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha, const Settings& settings,
+                            const juce::String& label) override;
+    void presentGhost (const Settings& settings, const juce::String& label) override;
+    void setWindowResizable (bool resizable) override;
+    bool pointerIsInsideWindow() const override;
+    juce::Point<int> pointerScreenPosition() const override { return pointer; }
+
+    /** The calls recorded since the last clear, e.g. "setWindowBounds 1 2 3 4". */
+    std::vector<juce::String> calls;
+
+    /** The names of the calls only (without arguments). */
+    std::vector<juce::String> callNames() const;
+
+    /** Every rectangle passed to setWindowBounds, in order. */
+    std::vector<juce::Rectangle<int>> moves;
+
+    juce::Rectangle<int> bounds;
+    juce::Point<int> pointer{ -1000, -1000 };
+
+    /** The face shown last: "application", "settings", "palette", "transition" or "ghost". */
+    juce::String face;
+    Settings lastSettings;
+    juce::String lastLabel;
+    float lastImageAlpha = 0.0f;
+    float lastFrameAlpha = 0.0f;
+    bool lastImageValid = false;
+
+    /** Called after every move, as the window calls the engine's windowBoundsChanged. */
+    std::function<void()> onMoved;
+};
+
+} // namespace VELMOR::test
