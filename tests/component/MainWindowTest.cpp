@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "EngineAccess.h"
+#include "MouseEvents.h"
 #include "app/ApplicationDescriptor.h"
 #include "content/VELMORContent.h"
 #include "occupancy/GhostRegistry.h"
@@ -264,6 +266,47 @@ TEST_F (MainWindowFixture, StartsThroughTheEngineAndLeavesTheFilesBeforeTheConte
 
     EXPECT_EQ (watcher.ghostRows, 0);
     EXPECT_EQ (watcher.visibleRows, 0);
+}
+
+TEST_F (MainWindowFixture, BothRoutesOfTheGlobalGhostKeyAndOfThePointerReachTheEngine)
+{
+    const auto globalGhostFile = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                     .getChildFile ("VELMOR/Core/global-ghost.json");
+    const juce::KeyPress globalGhostKey ('g', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier,
+                                         0x07);
+
+    for (const bool throughTheCommand : { false, true })
+    {
+        SCOPED_TRACE (throughTheCommand ? "application command" : "content key");
+        globalGhostFile.deleteFile();
+        auto& w = makeWindow();
+        EngineAccess engine{ *w.getEngine() };
+
+        if (throughTheCommand)
+            EXPECT_TRUE (w.perform (juce::ApplicationCommandTarget::InvocationInfo (MainWindow::globalGhostCommandID)));
+        else
+            EXPECT_TRUE (w.getContent()->keyPressed (globalGhostKey));
+
+        EXPECT_EQ (engine.state(), EngineState::ghosting);
+        EXPECT_TRUE (globalGhostFile.existsAsFile());
+        window.reset();
+    }
+
+    for (const bool throughTheWindow : { false, true })
+    {
+        SCOPED_TRACE (throughTheWindow ? "window's pointer report" : "content's action");
+        auto& w = makeWindow();
+        EngineAccess engine{ *w.getEngine() };
+        ASSERT_FALSE (engine.pointerWasInside());
+
+        if (throughTheWindow)
+            w.mouseMove (test::mouseEventAt (*w.getContent(), { 200, 300 }));
+        else
+            w.getContent()->actions.pointerEntered (w.getBounds().getCentre());
+
+        EXPECT_TRUE (engine.pointerWasInside());
+        window.reset();
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@ struct EngineAccess
     juce::Rectangle<int> ghostBounds() const { return engine.ghostBounds; }
     juce::Rectangle<int> ghostTarget() const { return engine.ghostTarget; }
     bool settingsOpen() const { return engine.settingsOpen; }
+    bool pointerWasInside() const { return engine.pointerWasInside; }
     bool savePending() const { return engine.savePending; }
     GhostRegistry& registry() { return engine.registry; }
     const SettingsStore& store() const { return engine.store; }
