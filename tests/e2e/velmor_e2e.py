@@ -27,6 +27,14 @@ DEFAULT_TIMEOUT = 10.0
 CONTENT_INSET = 0
 HEADER_HEIGHT = 42
 
+# The window and its ghost at the default ghost scale (0.5); ghosts keep this
+# gap from every other copy's rectangle; a row older than STALE_AGE seconds is
+# stale.
+WINDOW_SIZE = (420, 620)
+GHOST_SIZE = (210, 310)
+GHOST_GAP = 12
+STALE_AGE = 3.0
+
 # Keypad labels by index (row * 4 + column).
 KEYPAD = ["AC", "±", "%", "÷",
           "7", "8", "9", "×",
@@ -40,6 +48,46 @@ def key_rect(label, content_width):
     k = (content_width - 64) // 4
     row, column = divmod(KEYPAD.index(label), 4)
     return 20 + column * (k + 8), 176 + 76 * row, k, 68
+
+
+def centred_rect(rect, size):
+    """A rectangle of the given size centred on rect (integer halves)."""
+    x, y, w, h = rect
+    return x + w // 2 - size[0] // 2, y + h // 2 - size[1] // 2, size[0], size[1]
+
+
+def rect_centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def rect_separation(a, b):
+    """How far apart two rectangles lie along the axis that separates them best:
+    negative when they overlap, 0 when they touch."""
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b
+    return max(bx - (ax + aw), ax - (bx + bw), by - (ay + ah), ay - (by + bh))
+
+
+def row_rect(row):
+    return row["x"], row["y"], row["width"], row["height"]
+
+
+def read_json(path):
+    """The JSON in a file, or None while it is missing or not (yet) valid."""
+    try:
+        return json.loads(Path(path).read_text(encoding="utf-8"))
+    except (FileNotFoundError, ValueError):
+        return None
+
+
+def settings_text(visible, display=(0, 0, 1920, 1080)):
+    """A settings file whose saved window placement is visible (x, y, w, h) on
+    the given display, everything else at its default."""
+    def rect(r):
+        return dict(zip(("x", "y", "width", "height"), r))
+    placement = {"valid": True, "bounds": rect(visible), "displayBounds": rect(display), "displayScale": 1.0}
+    return json.dumps({"schemaVersion": 1, "visible": placement})
 
 
 def process_alive(pid):
@@ -93,7 +141,9 @@ class XvfbDisplay:
         read_end, write_end = os.pipe()
         self._log = open(log_path, "wb")
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            # -noreset: the server would otherwise reset whenever its last
+            # client leaves, refusing a copy started right after another ended.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
             start_new_session=True)
         os.close(write_end)
@@ -176,6 +226,35 @@ class App:
         except FileNotFoundError:
             return None
 
+    @property
+    def config_dir(self):
+        return self.home / ".config" / "VELMOR"
+
+    @property
+    def occupancy_path(self):
+        return self.config_dir / "GhostLayout" / "occupancy.json"
+
+    @property
+    def visible_occupancy_path(self):
+        return self.config_dir / "GhostLayout" / "visible-occupancy-v2.json"
+
+    @property
+    def settings_path(self):
+        return self.config_dir / "Core" / "org.velmor.calculator.json"
+
+    def occupancy_rows(self):
+        """Rows of "occupancy.json" (every running copy, any kind)."""
+        rows = read_json(self.occupancy_path)
+        return rows if isinstance(rows, list) else []
+
+    def visible_rows(self):
+        """Rows of "visible-occupancy-v2.json" (copies shown as a window)."""
+        rows = read_json(self.visible_occupancy_path)
+        return rows if isinstance(rows, list) else []
+
+    def own_rows(self, rows):
+        return [row for row in rows if row.get("pid") == self.pid]
+
     def preferences_identity(self):
         """Changes with every save: each one moves a freshly written sibling over
         the file, which so gets a new inode."""
@@ -219,6 +298,36 @@ class App:
                       self.display.xdotool("getwindowgeometry", "--shell", self.window).split())
         return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def wait_for_geometry(self, expected, timeout=DEFAULT_TIMEOUT, what=None):
+        """Waits until the window has the geometry expected: a tuple
+        (x, y, width, height), or a predicate on that tuple."""
+        matches = expected if callable(expected) else (lambda g: g == tuple(expected))
+        last = [None]
+
+        def probe():
+            self.assert_running()
+            last[0] = self.geometry()
+            return last[0] if matches(last[0]) else None
+
+        try:
+            return wait_for(probe, timeout, what=what or f"the window geometry {expected}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it is {last[0]}") from None
+
+    def wait_for_ghost(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the window has shrunk to its ghost and settled in its
+        place (two equal readings 100 ms apart); returns that geometry."""
+        def settled(g):
+            if g[2:] != GHOST_SIZE:
+                return False
+            time.sleep(0.1)
+            return self.geometry() == g
+        return self.wait_for_geometry(settled, timeout, what=f"pid {self.pid} to become a settled ghost")
+
+    def wait_for_full_window(self, timeout=DEFAULT_TIMEOUT):
+        return self.wait_for_geometry(lambda g: g[2:] == WINDOW_SIZE, timeout,
+                                      what=f"pid {self.pid} to show its full window")
+
     def focused_window(self):
         return self.display.xdotool("getwindowfocus", "-f", check=False).strip()
 
@@ -253,6 +362,23 @@ class App:
     def click_at(self, x, y):
         self.display.xdotool("mousemove", "--sync", x, y)
         self.display.xdotool("click", "1")
+
+    def move_pointer(self, x, y):
+        self.display.xdotool("mousemove", "--sync", x, y)
+
+    def enter_and_leave(self, inside=None, outside=(1900, 1060)):
+        """Moves the pointer into the window (its header by default), then far
+        away: the window starts ghosting once the leave delay has run out."""
+        x, y = inside or self.content_point(150, 20)
+        self.move_pointer(x, y)
+        self.move_pointer(x + 4, y + 4)
+        self.move_pointer(*outside)
+
+    def hover(self, point):
+        """Moves the pointer onto point in small steps and lets it rest there."""
+        x, y = point
+        for dx, dy in ((-12, -6), (-6, -3), (0, 0)):
+            self.move_pointer(x + dx, y + dy)
 
     def drag(self, start, end, steps=5):
         """Presses the left button at start, moves to end in steps, releases."""
@@ -380,6 +506,13 @@ class AppTestCase(unittest.TestCase):
         app.wait_for_window()
         app.wait_until_painted()
         return app
+
+    def write_settings(self, home, visible):
+        """Writes a settings file into home whose saved window placement is
+        visible (x, y, width, height)."""
+        path = Path(home) / ".config" / "VELMOR" / "Core" / "org.velmor.calculator.json"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(settings_text(visible), encoding="utf-8")
 
     def screenshot(self, name):
         shot = self.display.screenshot(self.artefacts / f"{name}.png")
