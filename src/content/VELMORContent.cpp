@@ -1,5 +1,6 @@
 #include "VELMORContent.h"
 
+#include "calculator/PastedNumber.h"
 #include "content/TextMetrics.h"
 
 namespace VELMOR
@@ -589,6 +590,14 @@ void VELMORContent::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    if (mode == ContentMode::application && e.mods.isPopupMenu() &&
+        displayLabel.getBounds().contains (e.getEventRelativeTo (this).getPosition()))
+    {
+        dragging = false;
+        showDisplayMenu();
+        return;
+    }
+
     const auto position = e.getEventRelativeTo (this).position;
     const int x = juce::roundToInt (position.x);
     const int y = juce::roundToInt (position.y);
@@ -663,6 +672,21 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
     if (mode != ContentMode::application)
         return false;
 
+    if ((mods.isCommandDown() || mods.isCtrlDown()) && ! mods.isShiftDown() && ! mods.isAltDown())
+    {
+        if (letter == 'c' || letter == 'C')
+        {
+            copyDisplayToClipboard();
+            return true;
+        }
+
+        if (letter == 'v' || letter == 'V')
+        {
+            pasteFromClipboard();
+            return true;
+        }
+    }
+
     const auto code = key.getKeyCode();
     const juce::juce_wchar ch = text != 0 ? text : (code >= 1 && code <= 127 ? (juce::juce_wchar) code : 0);
 
@@ -723,6 +747,90 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
 
 //==============================================================================
 void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
+{
+    applyCalculatorCommand (command);
+    finishCalculatorInput();
+}
+
+void VELMORContent::finishCalculatorInput()
+{
+    refreshCalculatorDisplay();
+    persistPreferences();
+    grabKeyboardFocus();
+}
+
+void VELMORContent::copyDisplayToClipboard() const
+{
+    if (mode != ContentMode::application || calculator.error)
+        return;
+
+    juce::SystemClipboard::copyTextToClipboard (calculator.display);
+}
+
+void VELMORContent::pasteFromClipboard()
+{
+    if (mode != ContentMode::application)
+        return;
+
+    const auto pasted = PastedNumber::parse (juce::SystemClipboard::getTextFromClipboard());
+
+    if (! pasted.has_value())
+        return;
+
+    auto text = pasted->plainText();
+
+    if (pasted->hasExponent)
+    {
+        const auto value = CalculatorEngine::valueOf (text);
+
+        if (! std::isfinite (value))
+            return;
+
+        text = CalculatorEngine::formatNumber (withoutNegativeZero (value));
+    }
+
+    // The pasted number replaces the entry being typed, as a new number would.
+    calculator.startNewEntry = true;
+
+    if (text.containsAnyOf ("eE"))
+    {
+        // Too large or too small to type: shown as a result is, and used as
+        // the current entry.
+        applyCalculatorCommand ({ Kind::digit, 0 });
+        calculator.display = text;
+    }
+    else
+    {
+        for (const auto c : text.trimCharactersAtStart ("-"))
+            applyCalculatorCommand (c == '.' ? CalculatorCommand{ Kind::decimalPoint, 0 }
+                                             : CalculatorCommand{ Kind::digit, static_cast<int> (c - '0') });
+
+        if (text.startsWithChar ('-'))
+            applyCalculatorCommand ({ Kind::negate, 0 });
+    }
+
+    finishCalculatorInput();
+}
+
+void VELMORContent::showDisplayMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem ("Copy", ! calculator.error, false,
+                  [safeThis = juce::Component::SafePointer<VELMORContent> (this)]
+                  {
+                      if (safeThis != nullptr)
+                          safeThis->copyDisplayToClipboard();
+                  });
+    menu.addItem ("Paste",
+                  [safeThis = juce::Component::SafePointer<VELMORContent> (this)]
+                  {
+                      if (safeThis != nullptr)
+                          safeThis->pasteFromClipboard();
+                  });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&displayLabel));
+}
+
+void VELMORContent::applyCalculatorCommand (CalculatorCommand command)
 {
     auto& e = calculator;
 
@@ -897,10 +1005,6 @@ void VELMORContent::dispatchCalculatorCommand (CalculatorCommand command)
                 break;
         }
     }
-
-    refreshCalculatorDisplay();
-    persistPreferences();
-    grabKeyboardFocus();
 }
 
 void VELMORContent::refreshCalculatorDisplay()

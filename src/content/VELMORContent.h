@@ -75,6 +75,17 @@ public:
     /** Brings the display label up to date with the calculator. */
     void refreshCalculatorDisplay();
 
+    /** Puts the display's text on the clipboard exactly as shown; does nothing
+        while the display shows "Error" or on other faces.
+    */
+    void copyDisplayToClipboard() const;
+
+    /** Takes a number from the clipboard as the current entry, as if it had
+        been typed (the digit limit applies); anything that is not one number
+        is ignored. Only on the calculator face.
+    */
+    void pasteFromClipboard();
+
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -98,6 +109,9 @@ private:
     friend struct VELMORContentAccess;
 
     void applyThemeColours();
+    void applyCalculatorCommand (CalculatorCommand command);
+    void finishCalculatorInput();
+    void showDisplayMenu();
     void startWindowDrag (const juce::MouseEvent& e);
     void persistPreferences();
     void restorePreviousDisplay();
