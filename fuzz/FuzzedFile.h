@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+// libFuzzer's entry points, defined by each target.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 namespace VELMOR::fuzz
 {
 

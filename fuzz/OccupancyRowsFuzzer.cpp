@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (const auto& row : registry->readEntries (registry->ghostFile))
     {
         // Every row kept is usable: an owner and a size within the coordinate limit.
-        if (row.owner.isEmpty() || row.bounds.getWidth() <= 0 || row.bounds.getHeight() <= 0
-            || row.bounds.getRight() > 2 * (1 << 24) || row.bounds.getBottom() > 2 * (1 << 24))
+        if (row.owner.isEmpty() || row.bounds.getWidth() <= 0 || row.bounds.getHeight() <= 0 ||
+            row.bounds.getRight() > 2 * (1 << 24) || row.bounds.getBottom() > 2 * (1 << 24))
             std::abort();
     }
 

@@ -66,12 +66,16 @@ bool readRegularFile (const char* path, size_t limit, std::vector<char>& content
     if (file.get() < 0 || ::fstat (file.get(), &info) != 0 || ! isRegularFileOfAtMost (info, limit))
         return false;
 
-    // One byte more than allowed tells a file that grew after fstat.
-    content.resize (limit + 1);
+    // Room for one byte more than fstat found tells a file that grew since;
+    // it may grow up to the limit, and one byte more tells it is too large.
+    content.resize ((size_t) info.st_size + 1);
     size_t total = 0;
 
-    while (total < content.size())
+    while (total <= limit)
     {
+        if (total == content.size())
+            content.resize (juce::jmin (limit + 1, 2 * content.size()));
+
         const auto count = ::read (file.get(), content.data() + total, content.size() - total);
 
         if (count < 0 && errno == EINTR)

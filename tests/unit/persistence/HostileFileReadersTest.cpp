@@ -77,7 +77,9 @@ TEST (HostileFileReadersTest, MalformedFilesReadAsDefaultsAndStayUntouched)
             reader.usableText + std::string (JsonFile::maximumSize, ' '),
             std::string (200000, '[') + reader.usableText,
             "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[" + reader.usableText,
-            reader.usableText.substr (0, reader.usableText.size() - 1) + ", \"x\": \"\xf0\"}",
+            // Text after the value is ignored by JUCE's parser: here it ends
+            // in a truncated character.
+            reader.usableText + " \xf0",
         };
 
         for (const auto& bytes : malformed)
