@@ -67,8 +67,12 @@ def context_switches(pid):
 
 
 class FolderWrites:
-    """Counts files moved into a folder, by name, through inotify."""
+    """Counts files moved into a folder, by name, through inotify. Moves out
+    of the folder's temporary files are watched too: inotify merges an unread
+    event with an identical one before it, and a temporary's unique name
+    keeps two moves onto the same target apart."""
 
+    IN_MOVED_FROM = 0x40
     IN_MOVED_TO = 0x80
 
     def __init__(self, folder):
@@ -76,7 +80,7 @@ class FolderWrites:
         self.fd = self.libc.inotify_init1(os.O_NONBLOCK)
         if self.fd < 0:
             raise OSError(ctypes.get_errno(), "inotify_init1")
-        if self.libc.inotify_add_watch(self.fd, str(folder).encode(), self.IN_MOVED_TO) < 0:
+        if self.libc.inotify_add_watch(self.fd, str(folder).encode(), self.IN_MOVED_FROM | self.IN_MOVED_TO) < 0:
             raise OSError(ctypes.get_errno(), f"inotify_add_watch {folder}")
         self.counts = {}
 
@@ -88,9 +92,10 @@ class FolderWrites:
                 return
             offset = 0
             while offset < len(data):
-                _, _, _, length = struct.unpack_from("iIII", data, offset)
+                _, mask, _, length = struct.unpack_from("iIII", data, offset)
                 name = data[offset + 16:offset + 16 + length].rstrip(b"\0").decode()
-                self.counts[name] = self.counts.get(name, 0) + 1
+                if mask & self.IN_MOVED_TO:
+                    self.counts[name] = self.counts.get(name, 0) + 1
                 offset += 16 + length
 
     def close(self):
