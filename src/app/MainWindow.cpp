@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "app/ApplicationDescriptor.h"
+#include "app/ApplicationIcon.h"
 #include "content/VELMORContent.h"
 #include "engine/Engine.h"
 #include "occupancy/CollisionResolver.h"
@@ -18,6 +19,7 @@ MainWindow::MainWindow()
     setOpaque (false);
     setAlwaysOnTop (true);
     setDropShadowEnabled (true);
+    setIcon (ApplicationIcon::render (128));
 
     setContentOwned (new VELMORContent(), false);
     content = dynamic_cast<VELMORContent*> (getContentComponent());

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with apt-get as a user would, starts
+# /usr/bin/velmor-calculator under Xvfb, quits it and removes the package again.
+# Needs root (apt-get); exits 77 (skipped) without it, or when the package is
+# already installed on this machine, so a user's own installation is left alone.
+# Usage: deb_package.sh <build folder>
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: installing a package needs root"
+    exit 77
+fi
+if dpkg-query -W -f='${Status}' velmor-calculator 2>/dev/null | grep -q "install ok installed"; then
+    echo "skipped: velmor-calculator is already installed here"
+    exit 77
+fi
+
+work="$(mktemp -d)"
+cleanup() {
+    if dpkg-query -W -f='${Status}' velmor-calculator 2>/dev/null | grep -q "install ok installed"; then
+        DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velmor-calculator >/dev/null 2>&1 || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >/dev/null)
+deb="$(ls "$work"/velmor-calculator_*_*.deb)"
+echo "built $(basename "$deb")"
+
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+[ -x /usr/bin/velmor-calculator ] || { echo "/usr/bin/velmor-calculator missing after install"; exit 1; }
+[ -f /usr/share/applications/org.velmor.calculator.desktop ] || { echo "menu entry missing"; exit 1; }
+
+# The installed program opens its window on a display of its own, and quits
+# cleanly on SIGTERM.
+HOME="$work/home" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c '
+    /usr/bin/velmor-calculator &
+    app=$!
+    window=""
+    for _ in $(seq 100); do
+        window="$(xdotool search --pid "$app" --name "VELMOR Calculator" 2>/dev/null | head -1 || true)"
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    if [ -z "$window" ]; then echo "the installed program opened no window"; kill -KILL "$app"; exit 1; fi
+    geometry="$(xdotool getwindowgeometry "$window" | tr -s " " | grep Geometry)"
+    echo "window$geometry"
+    kill -TERM "$app"
+    status=0
+    wait "$app" || status=$?
+    [ "$status" -eq 0 ] || { echo "the program ended with status $status"; exit 1; }
+    echo "$geometry" | grep -q "420x620" || { echo "unexpected window size"; exit 1; }
+'
+
+DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velmor-calculator >/dev/null
+for file in /usr/bin/velmor-calculator /usr/share/applications/org.velmor.calculator.desktop \
+            /usr/share/icons/hicolor/48x48/apps/org.velmor.calculator.png; do
+    [ ! -e "$file" ] || { echo "$file left behind after remove"; exit 1; }
+done
+if dpkg-query -W -f='${Status}' velmor-calculator 2>/dev/null | grep -q "installed"; then
+    echo "package still listed as installed"; exit 1
+fi
+echo "package installed, ran and was removed cleanly"
