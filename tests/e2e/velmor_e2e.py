@@ -50,6 +50,47 @@ def key_rect(label, content_width):
     return 20 + column * (k + 8), 176 + 76 * row, k, 68
 
 
+# Controls of the settings and palette faces by name: their rectangles in the
+# content's coordinates for a content of width w and height h.
+SLIDERS = ["Ghost Scale", "Border Width", "Label Font Size"]
+PANEL_CONTROLS = {
+    "Border": lambda w, h: (110, 334, 92, 28),
+    "Label": lambda w, h: (220, 334, 82, 28),
+    "Animation": lambda w, h: (320, 334, 110, 28),
+    "Dark theme": lambda w, h: (445, 334, 120, 28),
+    "Border Color": lambda w, h: (110, 390, 130, 32),
+    "Reset Baseline": lambda w, h: (260, 390, 140, 32),
+    "Back": lambda w, h: (36, h - 58, 90, 32),
+}
+
+
+def panel_control_rect(name, width, height):
+    """(x, y, w, h) of a settings or palette control in the content's
+    coordinates: a slider's editable value box (58 x 22, at the slider's left),
+    a toggle or button by its text, or a palette swatch by its text "1" to "12"."""
+    if name in SLIDERS:
+        m = min(width, 600)
+        return width - m + 248, 130 + 64 * SLIDERS.index(name) + 6, 58, 22
+    if name in PANEL_CONTROLS:
+        return PANEL_CONTROLS[name](width, height)
+    row, column = divmod(int(name) - 1, 4)
+    return (width - 330) // 2 + 86 * column, 130 + 86 * row, 72, 72
+
+
+def global_ghost_path(home):
+    return Path(home) / ".config" / "VELMOR" / "Core" / "global-ghost.json"
+
+
+def write_global_ghost(home, issued_at, command="ghost-all"):
+    """Writes the global ghost file as another copy would: whole, through a
+    sibling moved over it, so no reader ever sees half a file."""
+    path = global_ghost_path(home)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    temporary = path.with_name(path.name + ".tmp-e2e")
+    temporary.write_text(json.dumps({"command": command, "issuedAt": issued_at}), encoding="utf-8")
+    os.replace(temporary, path)
+
+
 def centred_rect(rect, size):
     """A rectangle of the given size centred on rect (integer halves)."""
     x, y, w, h = rect
@@ -242,6 +283,25 @@ class App:
     def settings_path(self):
         return self.config_dir / "Core" / "org.velmor.calculator.json"
 
+    def settings(self):
+        """The settings file as written, or None while it is missing or unreadable."""
+        return read_json(self.settings_path)
+
+    def wait_for_settings(self, expected, timeout=DEFAULT_TIMEOUT):
+        """Waits until the "settings" object of the settings file holds the
+        expected values (a dict of some of its keys); returns the whole file."""
+        last = [None]
+
+        def probe():
+            last[0] = self.settings()
+            stored = (last[0] or {}).get("settings") or {}
+            return last[0] if all(stored.get(k) == v for k, v in expected.items()) else None
+
+        try:
+            return wait_for(probe, timeout, what=f"the settings file to hold {expected}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; it holds {(last[0] or {}).get('settings')}") from None
+
     def occupancy_rows(self):
         """Rows of "occupancy.json" (every running copy, any kind)."""
         rows = read_json(self.occupancy_path)
@@ -358,6 +418,12 @@ class App:
         offset = {"Pin": 130, "Settings": 88, "Close": 46}[name]
         return self.content_point(self.content_width() - offset + 17, 6 + 15)
 
+    def panel_control_centre(self, name):
+        """Screen position of a settings or palette control (see panel_control_rect)."""
+        _, _, w, h = self.geometry()
+        x, y, cw, ch = panel_control_rect(name, w - 2 * CONTENT_INSET, h - 2 * CONTENT_INSET)
+        return self.content_point(x + cw // 2, y + ch // 2)
+
     # ---- input -------------------------------------------------------------
     def click_at(self, x, y):
         self.display.xdotool("mousemove", "--sync", x, y)
@@ -389,6 +455,24 @@ class App:
                                  start[0] + (end[0] - start[0]) * i // steps,
                                  start[1] + (end[1] - start[1]) * i // steps)
         self.display.xdotool("mouseup", "1")
+
+    def shift_drag(self, start, end, steps=8):
+        """Drags with Shift held from start to end (how a ghost is moved); the
+        pointer then leaves the drop point while Shift is still down, so that it
+        rests on no ghost with Shift released."""
+        self.display.xdotool("keydown", "shift")
+        try:
+            self.drag(start, end, steps)
+            self.move_pointer(1900, 1060)
+        finally:
+            self.display.xdotool("keyup", "shift")
+
+    def set_slider(self, name, value):
+        """Types a value into a slider's value box on the settings face."""
+        self.click_at(*self.panel_control_centre(name))
+        self.key("ctrl+a")
+        self.display.xdotool("type", "--delay", "30", str(value))
+        self.key("Return")
 
     def key(self, *keysyms):
         """Types keys (X keysym names) into whatever window has the keyboard focus."""
