@@ -384,6 +384,16 @@ class App:
             return self.geometry() == g
         return self.wait_for_geometry(settled, timeout, what=f"pid {self.pid} to become a settled ghost")
 
+    def wait_for_ghost_of_size(self, size, timeout=DEFAULT_TIMEOUT):
+        """Like wait_for_ghost, for a ghost of the given (width, height), as
+        another ghost scale gives."""
+        def settled(g):
+            if g[2:] != tuple(size):
+                return False
+            time.sleep(0.1)
+            return self.geometry() == g
+        return self.wait_for_geometry(settled, timeout, what=f"pid {self.pid} to become a settled {size} ghost")
+
     def wait_for_full_window(self, timeout=DEFAULT_TIMEOUT):
         return self.wait_for_geometry(lambda g: g[2:] == WINDOW_SIZE, timeout,
                                       what=f"pid {self.pid} to show its full window")
