@@ -1,8 +1,12 @@
 #include "persistence/SettingsStore.h"
+#include "persistence/JsonFile.h"
 
 #include "FileWatch.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include <functional>
 #include <limits>
@@ -280,7 +284,7 @@ TEST (SettingsStoreTest, UnusableFilesReadAsDefaultsAndTheNextSaveWritesAValidFi
     expectSameState (SettingsStore (identifier).load(), state);
 }
 
-TEST (SettingsStoreTest, SaveCreatesMissingFoldersAndReplacesAnOldTemporary)
+TEST (SettingsStoreTest, SaveCreatesMissingFoldersAndNeverUsesAnotherSavesTemporary)
 {
     ASSERT_FALSE (coreFolder().getParentDirectory().exists());
 
@@ -289,13 +293,50 @@ TEST (SettingsStoreTest, SaveCreatesMissingFoldersAndReplacesAnOldTemporary)
 
     EXPECT_EQ (test::namesIn (coreFolder()), "org.velmor.calculator.json");
 
+    // A half-written temporary left by an interrupted save is not put in place.
     ASSERT_TRUE (coreFolder().getChildFile ("org.velmor.calculator.json.tmp").replaceWithText ("{\"half"));
     PersistentState state;
     state.settings.pinned = true;
     store.save (state);
 
-    EXPECT_EQ (test::namesIn (coreFolder()), "org.velmor.calculator.json");
+    EXPECT_EQ (test::namesIn (coreFolder()), "org.velmor.calculator.json, org.velmor.calculator.json.tmp");
     EXPECT_TRUE (store.load().settings.pinned);
+}
+
+TEST (SettingsStoreTest, CopiesSavingAtTheSameMomentNeverLeaveAHalfWrittenFile)
+{
+    const SettingsStore store (identifier);
+    store.save ({});
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> unreadable{ 0 };
+
+    std::thread reader (
+        [&]
+        {
+            while (running)
+                if (! JsonFile::read (store.getFile()).isObject())
+                    ++unreadable;
+        });
+
+    const auto saveMany = [&store] (bool pinned)
+    {
+        PersistentState state;
+        state.settings.pinned = pinned;
+
+        for (int i = 0; i < 300; ++i)
+            store.save (state);
+    };
+
+    std::thread first (saveMany, true);
+    std::thread second (saveMany, false);
+    first.join();
+    second.join();
+    running = false;
+    reader.join();
+
+    EXPECT_EQ (unreadable.load(), 0);
+    EXPECT_EQ (test::namesIn (coreFolder()), "org.velmor.calculator.json");
 }
 
 TEST (SettingsStoreTest, SaveWhoseFolderCannotBeCreatedWritesNothing)
