@@ -131,6 +131,21 @@ def settings_text(visible, display=(0, 0, 1920, 1080)):
     return json.dumps({"schemaVersion": 1, "visible": placement})
 
 
+def appearance_settings_text(visible, **settings):
+    """Like settings_text, with some values of the "settings" object given too,
+    e.g. darkTheme=False, baseColour="e6ff4040" (hex ARGB), borderWidth=4.0."""
+    data = json.loads(settings_text(visible))
+    data["settings"] = settings
+    return json.dumps(data)
+
+
+def premultiplied(argb):
+    """The RGB an ARGB colour leaves on the black screen of a bare X server: a
+    translucent window's pixels reach the screen premultiplied by their alpha."""
+    alpha = (argb >> 24) & 0xFF
+    return tuple(round(((argb >> shift) & 0xFF) * alpha / 255) for shift in (16, 8, 0))
+
+
 def process_alive(pid):
     try:
         os.kill(pid, 0)
@@ -220,6 +235,13 @@ class XvfbDisplay:
 
     def xdotool(self, *args, check=True):
         return self.run("xdotool", *map(str, args), check=check)
+
+    def clipboard_text(self):
+        """The text on the CLIPBOARD selection as another client reads it, or
+        None while no client owns it."""
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=self.env, capture_output=True,
+                                text=True, timeout=30)
+        return result.stdout if result.returncode == 0 else None
 
     def screenshot(self, path):
         path = Path(path)
@@ -607,6 +629,36 @@ class AppTestCase(unittest.TestCase):
         path = Path(home) / ".config" / "VELMOR" / "Core" / "org.velmor.calculator.json"
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(settings_text(visible), encoding="utf-8")
+
+    def write_appearance(self, home, visible=(100, 100) + WINDOW_SIZE, **settings):
+        """Writes a settings file into home with a saved window placement and
+        the given appearance settings (see appearance_settings_text)."""
+        path = Path(home) / ".config" / "VELMOR" / "Core" / "org.velmor.calculator.json"
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(appearance_settings_text(visible, **settings), encoding="utf-8")
+
+    def put_on_clipboard(self, text):
+        """Makes xclip, as another application, own the CLIPBOARD selection with
+        text, and waits until it serves it. xclip stays in the foreground
+        (-quiet) until another client takes the selection or the test ends."""
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"], env=self.display.env,
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                 start_new_session=True)
+        self.addCleanup(self._end_clipboard_owner, owner)
+        owner.stdin.write(text.encode("utf-8"))
+        owner.stdin.close()
+        wait_for(lambda: self.display.clipboard_text() == text, what=f"xclip to own the clipboard with {text!r}")
+        return owner
+
+    @staticmethod
+    def _end_clipboard_owner(owner):
+        if owner.poll() is None:
+            owner.terminate()
+            try:
+                owner.wait(DEFAULT_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                owner.kill()
+                owner.wait(DEFAULT_TIMEOUT)
 
     def screenshot(self, name):
         shot = self.display.screenshot(self.artefacts / f"{name}.png")
