@@ -85,12 +85,19 @@ void Engine::applyShiftOverride()
     startTimer (ghostPeriod);
 }
 
-void Engine::enterLeaving (double now)
+void Engine::startTimedPhase (EngineState newState, double start, double duration)
 {
-    state = EngineState::leaving;
-    transitionStart = now;
-    transitionDuration = leaveDelay;
+    state = newState;
+    transitionStart = start;
+    transitionDuration = duration;
     startTimer (busyPeriod);
+}
+
+void Engine::startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration)
+{
+    transitionFrom = from;
+    transitionTo = to;
+    startTimedPhase (newState, currentTime(), duration);
 }
 
 //==============================================================================
@@ -187,7 +194,7 @@ void Engine::timerCallback()
             registry.heartbeat (visibleBounds, ownKind());
 
             if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
-                enterLeaving (now);
+                startTimedPhase (EngineState::leaving, now, leaveDelay);
 
             break;
 
@@ -223,12 +230,7 @@ void Engine::timerCallback()
                 return;
 
             if (host.pointerIsInsideWindow() && registry.mayBeginHoverAt (pointer))
-            {
-                state = EngineState::hoverPending;
-                transitionStart = now;
-                transitionDuration = hoverDelay;
-                startTimer (busyPeriod);
-            }
+                startTimedPhase (EngineState::hoverPending, now, hoverDelay);
 
             break;
         }
@@ -340,13 +342,10 @@ void Engine::startGhostTransition()
         host.presentTransition (snapshot, 1.0f, 1.0f, settings(), descriptor.ghostLabel);
         const auto from = GhostGeometry::animationStart (current);
         moveWindow (from);
-        state = EngineState::ghosting;
-        transitionFrom = from;
-        transitionTo =
-            GhostGeometry::centredOn (GhostGeometry::centreOf (from), ghostBounds.getWidth(), ghostBounds.getHeight());
-        transitionStart = currentTime();
-        transitionDuration = ghostingDuration;
-        startTimer (busyPeriod);
+        startAnimation (
+            EngineState::ghosting, from,
+            GhostGeometry::centredOn (GhostGeometry::centreOf (from), ghostBounds.getWidth(), ghostBounds.getHeight()),
+            ghostingDuration);
     }
     else
     {
@@ -384,12 +383,7 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
     snapshot = {};
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
-    state = EngineState::settling;
-    transitionFrom = from;
-    transitionTo = to;
-    transitionStart = currentTime();
-    transitionDuration = settleDuration;
-    startTimer (busyPeriod);
+    startAnimation (EngineState::settling, from, to, settleDuration);
 }
 
 void Engine::completeGhostTransition()
@@ -427,12 +421,7 @@ void Engine::startVisibleTransition()
 
     if (settings().animationEnabled)
     {
-        state = EngineState::revealing;
-        transitionFrom = from;
-        transitionTo = target;
-        transitionStart = currentTime();
-        transitionDuration = revealDuration;
-        startTimer (busyPeriod);
+        startAnimation (EngineState::revealing, from, target, revealDuration);
     }
     else
     {
@@ -454,7 +443,7 @@ void Engine::completeVisibleTransition()
     registry.claimVisible (visibleBounds, settings().pinned);
 
     if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
-        enterLeaving (currentTime());
+        startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
     else
         startTimer (visiblePeriod);
 }
@@ -555,10 +544,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             else if (screenPosition != hoverAnchor)
             {
                 pointerMoved = true;
-                state = EngineState::hoverPending;
-                transitionStart = currentTime();
-                transitionDuration = hoverDelay;
-                startTimer (busyPeriod);
+                startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
             }
 
             break;
@@ -600,7 +586,7 @@ void Engine::pointerLeft()
 
     if (state == EngineState::visible && pointerWasInside && ! settings().pinned)
     {
-        enterLeaving (currentTime());
+        startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
     }
     else if (state == EngineState::hoverPending)
     {

@@ -123,7 +123,8 @@ private:
     void moveWindow (juce::Rectangle<int> bounds);
     void presentCurrentFace();
     void applyShiftOverride();
-    void enterLeaving (double now);
+    void startTimedPhase (EngineState newState, double start, double duration);
+    void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
     void runAnimationStep (double now);
     bool pollGlobalGhostCommand (double now);
 

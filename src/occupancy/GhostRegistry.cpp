@@ -209,6 +209,18 @@ OccupancyEntry GhostRegistry::makeOwnEntry (juce::Rectangle<int> bounds, double 
     return { ownerId, bounds, now, now, kind, ownProcessId() };
 }
 
+std::vector<juce::Rectangle<int>> GhostRegistry::otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const
+{
+    std::vector<juce::Rectangle<int>> bounds;
+    bounds.reserve (rows.size());
+
+    for (const auto& row : rows)
+        if (row.owner != ownerId)
+            bounds.push_back (row.bounds);
+
+    return bounds;
+}
+
 void GhostRegistry::eraseOwnEntries (std::vector<OccupancyEntry>& rows) const
 {
     rows.erase (
@@ -243,14 +255,7 @@ std::optional<Resolution> GhostRegistry::reserveGhost (juce::Rectangle<int> pref
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
-    std::vector<juce::Rectangle<int>> occupied;
-    occupied.reserve (rows.size());
-
-    for (const auto& row : rows)
-        if (row.owner != ownerId)
-            occupied.push_back (row.bounds);
-
-    const auto result = CollisionResolver::nearestAvailable (preferred, occupied, area, ghostGap);
+    const auto result = CollisionResolver::nearestAvailable (preferred, otherCopiesBounds (rows), area, ghostGap);
 
     eraseOwnEntries (rows);
     rows.push_back (makeOwnEntry (result.bounds, now, OccupancyKind::ghost));
@@ -416,14 +421,7 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
-    std::vector<juce::Rectangle<int>> occupied;
-    occupied.reserve (rows.size());
-
-    for (const auto& row : rows)
-        if (row.owner != ownerId)
-            occupied.push_back (row.bounds);
-
-    const auto result = CollisionResolver::nearestAvailable (ghost, occupied, area, ghostGap);
+    const auto result = CollisionResolver::nearestAvailable (ghost, otherCopiesBounds (rows), area, ghostGap);
 
     bool hasOwnRow = false;
 
