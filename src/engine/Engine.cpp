@@ -700,6 +700,17 @@ void Engine::closeSettings()
     settingsOpen = paletteOpen = false;
     moveWindow (visibleBounds);
     host.presentApplication (settings());
+
+    // The window may anchor the calculator at the panel's right edge (the
+    // panel was pushed inside the screen, or moved); what it shows is where
+    // the window now is, for the rows, the saved placement and the ghost.
+    if (host.windowBounds() != visibleBounds)
+    {
+        visibleBounds = host.windowBounds();
+        persistentState.visible = capture (visibleBounds);
+        alignGhostToVisibleCentre();
+    }
+
     store.save (persistentState);
 }
 

@@ -103,6 +103,24 @@ TEST_F (EngineActionsTest, TheSettingsPanelOpensLargeEnoughAndClosesBackToTheRem
     EXPECT_TRUE (host.calls.empty());
 }
 
+TEST_F (EngineActionsTest, APanelClosedWhereTheWindowAnchorsItIsRecordedThere)
+{
+    startEngine();
+    engine->openSettings();
+
+    // The window keeps the panel's right edge when it narrows back.
+    const auto panel = host.bounds;
+    host.place = [panel] (Rect r) { return r.withPosition (panel.getRight() - r.getWidth(), panel.getY()); };
+    engine->closeSettings();
+
+    const Rect anchored{ panel.getRight() - 420, panel.getY(), 420, 620 };
+    ASSERT_NE (anchored, window);
+    EXPECT_EQ (host.bounds, anchored);
+    EXPECT_EQ (access().visibleBounds(), anchored);
+    EXPECT_EQ (access().store().load().visible.bounds, anchored);
+    EXPECT_EQ (access().store().load().ghost.bounds.getCentre(), anchored.getCentre());
+}
+
 TEST_F (EngineActionsTest, LeavingWithThePanelOpenGhostsFromTheRememberedRectangle)
 {
     startEngine();

@@ -7,7 +7,7 @@ void FakeWindowHost::setWindowBounds (juce::Rectangle<int> requested)
 {
     calls.push_back ("setWindowBounds " + requested.toString());
     moves.push_back (requested);
-    bounds = requested;
+    bounds = place ? place (requested) : requested;
 
     if (onMoved)
         onMoved();

@@ -48,6 +48,9 @@ public:
     float lastFrameAlpha = 0.0f;
     bool lastImageValid = false;
 
+    /** Where a requested rectangle lands (the real window may anchor it); as requested when empty. */
+    std::function<juce::Rectangle<int> (juce::Rectangle<int>)> place;
+
     /** Called after every move, as the window calls the engine's windowBoundsChanged. */
     std::function<void()> onMoved;
 };
