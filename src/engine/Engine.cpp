@@ -67,6 +67,18 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     applyingBounds = wasApplying;
 }
 
+void Engine::savePlacementNow()
+{
+    savePending = false;
+
+    if (state == EngineState::visible)
+        registry.claimVisible (visibleBounds, settings().pinned);
+    else if (state == EngineState::ghost)
+        registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+
+    store.save (persistentState);
+}
+
 void Engine::presentCurrentFace()
 {
     if (paletteOpen)
@@ -148,16 +160,7 @@ void Engine::timerCallback()
     const auto now = currentTime();
 
     if (savePending && now - savePendingSince >= saveDelay)
-    {
-        savePending = false;
-
-        if (state == EngineState::visible)
-            registry.claimVisible (visibleBounds, settings().pinned);
-        else if (state == EngineState::ghost)
-            registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
-
-        store.save (persistentState);
-    }
+        savePlacementNow();
 
     if (now - lastGlobalPoll >= globalPollInterval && pollGlobalGhostCommand (now))
         return;
@@ -766,16 +769,7 @@ void Engine::dragEnded()
         return;
 
     if (savePending)
-    {
-        savePending = false;
-
-        if (state == EngineState::visible)
-            registry.claimVisible (visibleBounds, settings().pinned);
-        else if (state == EngineState::ghost)
-            registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
-
-        store.save (persistentState);
-    }
+        savePlacementNow();
 
     if (state == EngineState::ghost)
     {
