@@ -19,7 +19,14 @@ MainWindow::MainWindow()
     setOpaque (false);
     setAlwaysOnTop (true);
     setDropShadowEnabled (true);
-    setIcon (ApplicationIcon::render (128));
+
+    // The desktop's icon for the window (task bars, switchers): the same
+    // picture as the menu entry's.
+    const auto icon = ApplicationIcon::render (128);
+    setIcon (icon);
+
+    if (auto* peer = getPeer())
+        peer->setIcon (icon);
 
     setContentOwned (new VELMORContent(), false);
     content = dynamic_cast<VELMORContent*> (getContentComponent());

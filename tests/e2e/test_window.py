@@ -2,9 +2,14 @@
 header drag and the ways to quit."""
 
 import signal
+import subprocess
 import unittest
+from pathlib import Path
 
-from velmor_e2e import HEADER_HEIGHT, KEYPAD, WINDOW_TITLE, AppTestCase, key_rect, wait_for
+from velmor_e2e import APP_PATH, HEADER_HEIGHT, KEYPAD, WINDOW_TITLE, AppTestCase, key_rect, wait_for
+
+DESKTOP_ENTRY = Path(__file__).resolve().parents[2] / "packaging" / "org.velmor.calculator.desktop"
+ICON_128 = Path(APP_PATH).parent / "packaging" / "hicolor" / "128x128" / "apps" / "org.velmor.calculator.png"
 
 OPERATOR_FILL = (255, 159, 47)
 DIGIT_FILL = (41, 41, 41)
@@ -49,6 +54,35 @@ class WindowTest(AppTestCase):
         # part of the X window itself: it must be exactly the content size.
         self.assertEqual(app.geometry(), (100, 100, 420, 620))
         app.wait_for_focus()
+
+    def test_window_carries_the_menu_entrys_class_and_icon(self):
+        app = self.launch()
+
+        wm_class = self.display.run("xprop", "-id", app.window, "WM_CLASS")
+        startup_class = next(line.split("=", 1)[1] for line in DESKTOP_ENTRY.read_text().splitlines()
+                             if line.startswith("StartupWMClass="))
+        self.assertIn(f'"{startup_class}"', wm_class)
+
+        # _NET_WM_ICON: width, height, then one ARGB value per pixel, row by row.
+        values = self.display.run("xprop", "-id", app.window, "-notype", "32c", "_NET_WM_ICON")
+        numbers = [int(v) for v in values.split("=", 1)[1].replace(" ", "").split(",")]
+        self.assertEqual(numbers[:2], [128, 128])
+        icon = numbers[2:]
+        self.assertEqual(len(icon), 128 * 128)
+
+        rgba = subprocess.run(["convert", str(ICON_128), "-depth", "8", "rgba:-"], check=True,
+                              capture_output=True, timeout=60).stdout
+        self.assertEqual(len(rgba), 128 * 128 * 4)
+        differing = 0
+        for i, argb in enumerate(icon):
+            a, r, g, b = (argb >> 24) & 255, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255
+            pa, pr, pg, pb = rgba[4 * i + 3], rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]
+            colour_matters = a > 16
+            if abs(a - pa) > 2 or (colour_matters and max(abs(r - pr), abs(g - pg), abs(b - pb)) > 3):
+                differing += 1
+        self.assertEqual(differing, 0, "the window's icon differs from the installed 128 px icon")
+        self.assertGreater(sum(1 for argb in icon if (argb >> 24) & 255 == 255), 128 * 128 // 4,
+                           "the icon is mostly transparent")
 
     def test_screenshot_shows_the_calculator_face(self):
         app = self.launch()
