@@ -29,8 +29,7 @@ bool GlobalGhostFile::write (const juce::File& file, double issuedAt)
     object->setProperty ("command", "ghost-all");
     object->setProperty ("issuedAt", issuedAt);
 
-    return JsonFile::write (file, juce::var (object.get()),
-                            file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
+    return JsonFile::write (file, juce::var (object.get()));
 }
 
 } // namespace VELMOR

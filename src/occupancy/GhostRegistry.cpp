@@ -161,8 +161,7 @@ bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<Occu
 
     // A copy that dies while writing can then never take the other copies'
     // rows with it.
-    return JsonFile::write (file, juce::var (elements),
-                            file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
+    return JsonFile::write (file, juce::var (elements));
 }
 
 void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const
@@ -207,6 +206,13 @@ void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLoc
 OccupancyEntry GhostRegistry::makeOwnEntry (juce::Rectangle<int> bounds, double now, OccupancyKind kind) const
 {
     return { ownerId, bounds, now, now, kind, ownProcessId() };
+}
+
+bool GhostRegistry::anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows) const
+{
+    return std::any_of (rows.begin(), rows.end(),
+                        [this] (const OccupancyEntry& row)
+                        { return row.owner != ownerId && row.kind == OccupancyKind::visible; });
 }
 
 std::vector<juce::Rectangle<int>> GhostRegistry::otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const
@@ -286,11 +292,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
 
     if (exclusive)
     {
-        const auto otherIsVisible = std::any_of (
-            rows.begin(), rows.end(),
-            [this] (const OccupancyEntry& row) { return row.owner != ownerId && row.kind == OccupancyKind::visible; });
-
-        if (otherIsVisible)
+        if (anotherCopyIsVisible (rows))
             return false;
     }
 
@@ -372,11 +374,7 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
         if (! writeEntries (visibleFile, rows))
             return false;
 
-        const auto otherIsVisible = std::any_of (
-            rows.begin(), rows.end(),
-            [this] (const OccupancyEntry& row) { return row.owner != ownerId && row.kind == OccupancyKind::visible; });
-
-        if (otherIsVisible)
+        if (anotherCopyIsVisible (rows))
             return false;
     }
 

@@ -169,6 +169,7 @@ public:
 
 private:
     void eraseOwnEntries (std::vector<OccupancyEntry>& rows) const;
+    bool anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows) const;
     std::vector<juce::Rectangle<int>> otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const;
     void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
 

@@ -44,10 +44,7 @@ void CalculatorPreferencesStore::save (const CalculatorPreferences& preferences)
     object->setProperty ("previousDisplay", preferences.previousDisplay);
     object->setProperty ("lastDisplay", preferences.lastDisplay);
 
-    // Every save has a temporary of its own, so copies saving at the same time
-    // never write into each other's temporary. A failed write removes it.
-    JsonFile::write (file, juce::var (object.get()),
-                     file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
+    JsonFile::write (file, juce::var (object.get()));
 }
 
 } // namespace VELMOR

@@ -185,4 +185,9 @@ bool JsonFile::write (const juce::File& target, const juce::var& value, const ju
     return false;
 }
 
+bool JsonFile::write (const juce::File& target, const juce::var& value)
+{
+    return write (target, value, target.getSiblingFile (target.getFileName() + ".tmp-" + juce::Uuid().toString()));
+}
+
 } // namespace VELMOR

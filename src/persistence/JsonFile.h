@@ -46,6 +46,13 @@ public:
         keeps its previous content and the result is false.
     */
     static bool write (const juce::File& target, const juce::var& value, const juce::File& temporary);
+
+    /** The same through a temporary of this write's own, the target's name
+        followed by ".tmp-" and a fresh UUID: writers of one file that run at
+        the same moment (several copies, or a copy dying while it writes)
+        never write into each other's temporary.
+    */
+    static bool write (const juce::File& target, const juce::var& value);
 };
 
 } // namespace VELMOR

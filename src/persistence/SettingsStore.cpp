@@ -167,12 +167,9 @@ void SettingsStore::save (const PersistentState& state) const
     root->setProperty ("ghost", placementToVar (state.ghost));
 
     // Another copy starting up never finds the file missing and falls back to
-    // the defaults. Every save has a temporary of its own: copies saving at the
-    // same moment (all of them ghost together on a global command) would
-    // otherwise write into one temporary and put each other's half-written
-    // text in place.
-    JsonFile::write (file, juce::var (root.get()),
-                     file.getSiblingFile (file.getFileName() + ".tmp-" + juce::Uuid().toString()));
+    // the defaults; copies saving at the same moment (all of them ghost
+    // together on a global command) never mix their texts.
+    JsonFile::write (file, juce::var (root.get()));
 }
 
 juce::var SettingsStore::placementToVar (const SavedPlacement& placement)
