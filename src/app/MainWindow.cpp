@@ -72,6 +72,7 @@ MainWindow::MainWindow()
     engine->start();
 
     setVisible (true);
+    updateInputShape();
     content->grabKeyboardFocus();
 }
 
@@ -144,16 +145,19 @@ juce::Image MainWindow::captureWindowSnapshot()
 void MainWindow::presentApplication (const Settings& settings)
 {
     content->setMode (ContentMode::application, settings);
+    updateInputShape();
 }
 
 void MainWindow::presentSettings (const Settings& settings)
 {
     content->setMode (ContentMode::settings, settings);
+    updateInputShape();
 }
 
 void MainWindow::presentPalette (const Settings& settings)
 {
     content->setMode (ContentMode::palette, settings);
+    updateInputShape();
 }
 
 void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
@@ -164,6 +168,7 @@ void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, 
     content->transitionFrameAlpha = frameAlpha;
     content->ghostLabelText = label;
     content->setMode (ContentMode::transition, settings);
+    updateInputShape();
 }
 
 void MainWindow::presentGhost (const Settings& settings, const juce::String& label)
@@ -173,6 +178,7 @@ void MainWindow::presentGhost (const Settings& settings, const juce::String& lab
     content->transitionFrameAlpha = 1.0f;
     content->ghostLabelText = label;
     content->setMode (ContentMode::ghost, settings);
+    updateInputShape();
 }
 
 void MainWindow::setWindowResizable (bool)
@@ -196,6 +202,20 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
 
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
+}
+
+void MainWindow::updateInputShape()
+{
+    // Clicks outside the content's active hit area reach the window below
+    // instead of being swallowed by the transparent rest of the window.
+    auto* peer = getPeer();
+
+    if (peer == nullptr || content == nullptr)
+        return;
+
+    auto region = content->activeHitRegion();
+    region.offsetAll (content->getPosition());
+    inputShape.apply (*peer, region);
 }
 
 //==============================================================================
@@ -246,6 +266,7 @@ bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
 void MainWindow::resized()
 {
     juce::DocumentWindow::resized();
+    updateInputShape();
 
     if (engine != nullptr)
         engine->windowBoundsChanged();

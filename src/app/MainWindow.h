@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowHost.h"
+#include "app/X11InputShape.h"
 #include "app/X11PointerSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -70,9 +71,11 @@ public:
 
 private:
     void reportPointer (const juce::MouseEvent& e);
+    void updateInputShape();
 
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;
+    X11InputShape inputShape;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 

@@ -551,6 +551,17 @@ bool VELMORContent::isInsideActiveHitArea (juce::Point<int> p) const
            (currentSettings.labelEnabled && ghostLabelHitBounds().contains (p));
 }
 
+juce::RectangleList<int> VELMORContent::activeHitRegion() const
+{
+    if (mode != ContentMode::ghost || currentSettings.borderEnabled)
+        return getLocalBounds();
+
+    if (currentSettings.labelEnabled)
+        return ghostLabelHitBounds().getIntersection (getLocalBounds());
+
+    return {};
+}
+
 bool VELMORContent::pointerIsInsideActiveHitArea() const
 {
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();

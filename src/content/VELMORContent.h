@@ -64,6 +64,12 @@ public:
     */
     bool isInsideActiveHitArea (juce::Point<int> localPoint) const;
 
+    /** The part of the component that takes the mouse, in local coordinates:
+        the whole component, the ghost label's box alone, or nothing (a ghost
+        with neither frame nor label).
+    */
+    juce::RectangleList<int> activeHitRegion() const;
+
     /** The same rule for the pointer's current position. */
     bool pointerIsInsideActiveHitArea() const;
 

@@ -67,6 +67,16 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     applyingBounds = wasApplying;
 }
 
+void Engine::setWindowResizable (bool resizable)
+{
+    // The window re-lays itself out when its resize rules change and reports
+    // that as a resize; it is the engine's own change, not the user's.
+    const auto wasApplying = applyingBounds;
+    applyingBounds = true;
+    host.setWindowResizable (resizable);
+    applyingBounds = wasApplying;
+}
+
 void Engine::savePlacementNow()
 {
     savePending = false;
@@ -118,12 +128,19 @@ void Engine::start()
     const auto displays = currentDisplays();
 
     persistentState = store.load();
+    const auto hasSavedPlace = persistentState.visible.valid;
     visibleBounds = SettingsStore::recoverToDisplays (persistentState.visible, descriptor.defaultBounds, 32, displays);
+
+    // The first start puts the whole calculator on screen (a saved place is
+    // the user's own and only recovered onto the displays).
+    if (! hasSavedPlace)
+        visibleBounds = GhostGeometry::movedInside (visibleBounds, displays.workAreaFor (visibleBounds, fallbackWorkArea()));
+
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();
 
     moveWindow (visibleBounds);
-    host.setWindowResizable (true);
+    setWindowResizable (true);
     host.presentApplication (settings());
 
     state = EngineState::visible;
@@ -338,7 +355,7 @@ void Engine::startGhostTransition()
     settingsOpen = paletteOpen = false;
 
     placeGhost();
-    host.setWindowResizable (false);
+    setWindowResizable (false);
 
     if (settings().animationEnabled)
     {
@@ -383,6 +400,9 @@ void Engine::placeGhost()
 
 void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to)
 {
+    // The glide starts from where the pointer rests now: a ghost gliding under
+    // a pointer that does not move stays closed.
+    ghostStartPointer = host.pointerScreenPosition();
     snapshot = {};
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
@@ -416,8 +436,16 @@ void Engine::startVisibleTransition()
     settingsOpen = paletteOpen = false;
 
     const auto from = host.windowBounds();
-    const auto target =
-        SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
+    auto target = SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
+
+    // A window parked mostly off the screen opens around its ghost, where the
+    // pointer is, instead of away from it.
+    const auto ghostCentre = GhostGeometry::centreOf (from);
+
+    if (! target.contains (ghostCentre))
+        target = CollisionResolver::fitInto (
+            GhostGeometry::centredOn (ghostCentre, target.getWidth(), target.getHeight()), workAreaFor (from));
+
     visibleBounds = target;
 
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
@@ -437,7 +465,7 @@ void Engine::completeVisibleTransition()
 {
     stopTimer();
     moveWindow (visibleBounds);
-    host.setWindowResizable (true);
+    setWindowResizable (true);
     host.presentApplication (settings());
 
     persistentState.visible = capture (visibleBounds);
@@ -544,7 +572,10 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            else if (screenPosition != hoverAnchor)
+            // The window's own moves make the window system report the pointer
+            // entering (at a position read against the moved window): only a
+            // pointer that has really left the anchor starts a hover.
+            else if (screenPosition != hoverAnchor && host.pointerScreenPosition() != hoverAnchor)
             {
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
@@ -765,6 +796,14 @@ void Engine::dragEnded()
     windowBoundsChanged();
     quietUntil = currentTime() + quietPeriodAfterDrag;
 
+    // Where the ghost was dropped is where the pointer rests: it opens only
+    // once the pointer moves again, also after gliding off another copy.
+    if (state == EngineState::ghost)
+    {
+        hoverAnchor = host.pointerScreenPosition();
+        pointerMoved = false;
+    }
+
     if (state == EngineState::ghost && resolveGhostOverlap())
         return;
 
@@ -773,8 +812,6 @@ void Engine::dragEnded()
 
     if (state == EngineState::ghost)
     {
-        hoverAnchor = host.pointerScreenPosition();
-        pointerMoved = false;
         startTimer (ghostPeriod);
     }
     else

@@ -121,6 +121,7 @@ private:
     const Settings& settings() const noexcept { return persistentState.settings; }
 
     void moveWindow (juce::Rectangle<int> bounds);
+    void setWindowResizable (bool resizable);
     void savePlacementNow();
     void presentCurrentFace();
     void applyShiftOverride();

@@ -47,6 +47,15 @@ juce::Rectangle<int> GhostGeometry::settingsPanelFor (juce::Rectangle<int> windo
     return CollisionResolver::fitInto (centredOn (centreOf (window), width, height), workArea);
 }
 
+juce::Rectangle<int> GhostGeometry::movedInside (juce::Rectangle<int> r, juce::Rectangle<int> area) noexcept
+{
+    const auto along = [] (int position, int size, int start, int length)
+    { return size > length ? start : juce::jlimit (start, start + length - size, position); };
+
+    return r.withPosition (along (r.getX(), r.getWidth(), area.getX(), area.getWidth()),
+                           along (r.getY(), r.getHeight(), area.getY(), area.getHeight()));
+}
+
 juce::Rectangle<int> GhostGeometry::centredOn (juce::Point<int> centre, int width, int height)
 {
     return { centre.x - width / 2, centre.y - height / 2, width, height };

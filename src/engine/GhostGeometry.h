@@ -29,6 +29,12 @@ public:
     */
     static juce::Rectangle<int> settingsPanelFor (juce::Rectangle<int> window, juce::Rectangle<int> workArea);
 
+    /** The rectangle moved, never resized, so that all of it lies inside the
+        area; along a side where it is larger than the area it starts at the
+        area's left or top edge, so its top-left corner stays inside.
+    */
+    static juce::Rectangle<int> movedInside (juce::Rectangle<int> r, juce::Rectangle<int> area) noexcept;
+
     /** A rectangle of the given size centred on a point (integer halves). */
     static juce::Rectangle<int> centredOn (juce::Point<int> centre, int width, int height);
 

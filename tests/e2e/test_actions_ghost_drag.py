@@ -2,32 +2,12 @@
 copy's ghost it glides to the nearest free place, and the window it stands for
 then reopens centred on that place. Both copies share one HOME."""
 
-import threading
-import time
 import unittest
 
-from velmor_e2e import (GHOST_GAP, WINDOW_SIZE, AppTestCase, centred_rect, rect_centre, rect_separation, row_rect,
-                        wait_for)
+from velmor_e2e import (GHOST_GAP, WINDOW_SIZE, AppTestCase, GeometrySampler, centred_rect, rect_centre,
+                        rect_separation, row_rect, wait_for)
 
 SAVED_WINDOW = (750, 230) + WINDOW_SIZE
-
-
-class GeometrySampler(threading.Thread):
-    """Reads one window's geometry over and over until stopped."""
-
-    def __init__(self, app):
-        super().__init__(daemon=True)
-        self.app = app
-        self.samples = []
-        self._stopping = threading.Event()
-
-    def run(self):
-        while not self._stopping.is_set():
-            self.samples.append(self.app.geometry())
-
-    def stop(self):
-        self._stopping.set()
-        self.join(30)
 
 
 class GhostDragTest(AppTestCase):

@@ -14,6 +14,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -592,9 +593,30 @@ class App:
             raise AssertionError(f"app pid {self.pid} " + " and ".join(problems))
 
 
+class GeometrySampler(threading.Thread):
+    """Reads one window's geometry over and over until stopped."""
+
+    def __init__(self, app):
+        super().__init__(daemon=True)
+        self.app = app
+        self.samples = []
+        self._stopping = threading.Event()
+
+    def run(self):
+        while not self._stopping.is_set():
+            self.samples.append(self.app.geometry())
+
+    def stop(self):
+        self._stopping.set()
+        self.join(30)
+
+
 class AppTestCase(unittest.TestCase):
     """Gives every test its own X server and artefact folder; everything a test
     starts through it is ended when the test ends, pass or fail."""
+
+    # The size of the test's screen (Xvfb's WxHxDepth).
+    screen_size = "1920x1080x24"
 
     def setUp(self):
         # One folder per test and run, named "<test id>@<pid>"; the folders of
@@ -605,7 +627,7 @@ class AppTestCase(unittest.TestCase):
         self.artefacts = ARTEFACT_ROOT / f"{self.id()}@{os.getpid()}"
         self.artefacts.mkdir(parents=True, exist_ok=True)
         self._launches = 0
-        self.display = XvfbDisplay(self.artefacts / "xvfb.log")
+        self.display = XvfbDisplay(self.artefacts / "xvfb.log", self.screen_size)
         self.addCleanup(self.display.stop)
 
     def new_home(self):
@@ -623,12 +645,12 @@ class AppTestCase(unittest.TestCase):
         app.wait_until_painted()
         return app
 
-    def write_settings(self, home, visible):
+    def write_settings(self, home, visible, display=(0, 0, 1920, 1080)):
         """Writes a settings file into home whose saved window placement is
-        visible (x, y, width, height)."""
+        visible (x, y, width, height), recorded on the given display."""
         path = Path(home) / ".config" / "VELMOR" / "Core" / "org.velmor.calculator.json"
         path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(settings_text(visible), encoding="utf-8")
+        path.write_text(settings_text(visible, display), encoding="utf-8")
 
     def write_appearance(self, home, visible=(100, 100) + WINDOW_SIZE, **settings):
         """Writes a settings file into home with a saved window placement and

@@ -63,6 +63,11 @@ void FakeWindowHost::presentGhost (const Settings& settings, const juce::String&
 void FakeWindowHost::setWindowResizable (bool resizable)
 {
     calls.push_back (juce::String ("setWindowResizable ") + (resizable ? "true" : "false"));
+
+    // The real window re-lays itself out when its resize rules change and
+    // reports that as a resize.
+    if (onMoved)
+        onMoved();
 }
 
 bool FakeWindowHost::pointerIsInsideWindow() const
