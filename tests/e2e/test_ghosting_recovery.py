@@ -130,9 +130,11 @@ class GhostingRecoveryTest(RecoveryTestCase):
             with self.subTest(saved=saved):
                 home = self.new_home()
                 self.write_settings(home, saved, display)
-                app = self.launch(home)
+                app = self.launch(home, painted=False)
+                # Its face is drawn off the screen: give it time to come up.
+                time.sleep(1.0)
                 start = app.geometry()
-                self.assertLess(start[0] + 100, 1920)
+                self.assertGreater(start[0], 1920 - 100, "most of the window is off the screen")
                 app.enter_and_leave(inside=(start[0] + 20, start[1] + 20))
                 ghost = app.wait_for_ghost()
                 self.assertLessEqual(ghost[0] + ghost[2], 1920, "the ghost is on the screen")
@@ -169,11 +171,13 @@ class LabelOnlyGhostTest(RecoveryTestCase):
                                  env=self.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                  start_new_session=True)
         self.addCleanup(lambda: below.poll() is None and below.kill())
-        message = wait_for(lambda: self.display.xdotool("search", "--onlyvisible", "--pid", below.pid,
+        message = wait_for(lambda: self.display.xdotool("search", "--onlyvisible", "--classname", "xmessage",
                                                         check=False).split(), what="the window below")[0]
         fields = dict(line.split("=", 1) for line in
                       self.display.xdotool("getwindowgeometry", "--shell", message).split())
         mx, my, mw, mh = (int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+        self.screenshot("window-below")
 
         app = self.launch(home)
         app.enter_and_leave()

@@ -635,14 +635,16 @@ class AppTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, home, True)
         return home
 
-    def launch(self, home=None):
+    def launch(self, home=None, painted=True):
         """Starts a copy (with a fresh HOME unless one is given) and waits until
-        its window is up and painted."""
+        its window is up and, unless painted is false (a window placed mostly
+        off the screen), painted."""
         self._launches += 1
         app = App(self.display, home or self.new_home(), self.artefacts, f"app-{self._launches}")
         self.addCleanup(app.close)
         app.wait_for_window()
-        app.wait_until_painted()
+        if painted:
+            app.wait_until_painted()
         return app
 
     def write_settings(self, home, visible, display=(0, 0, 1920, 1080)):
