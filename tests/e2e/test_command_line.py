@@ -29,6 +29,16 @@ def files_under(folder):
     return sorted(str(p.relative_to(folder)) for p in Path(folder).rglob("*"))
 
 
+def program_env(home, display=None):
+    """The environment of a run of the program: this one with the given HOME,
+    and with no DISPLAY unless one is given."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME")}
+    env["HOME"] = str(home)
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
 def started_ghosting(app):
     if any(row.get("kind") == "ghost" for row in app.own_rows(app.occupancy_rows())):
         return True
@@ -40,14 +50,10 @@ class CommandLineTest(AppTestCase):
         """Runs the program to its end with the given HOME and no DISPLAY
         (unless one is given); returns the completed process. Unprivileged, a
         root test runs it without the capabilities that ignore file modes."""
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME")}
-        env["HOME"] = str(home)
-        if display:
-            env["DISPLAY"] = display
         prefix = []
         if not privileged and os.geteuid() == 0:
             prefix = ["setpriv", "--bounding-set=-dac_override,-dac_read_search", "--"]
-        return subprocess.run(prefix + [APP_PATH, *arguments], env=env, stdin=subprocess.DEVNULL,
+        return subprocess.run(prefix + [APP_PATH, *arguments], env=program_env(home, display), stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=30)
 
     def test_help_version_and_an_unknown_option_answer_without_a_window(self):
@@ -91,10 +97,8 @@ class CommandLineTest(AppTestCase):
             self.assertEqual(app.geometry(), SAVED_WINDOW)
 
         issued = time.monotonic()
-        command = subprocess.Popen([APP_PATH, "--ghost-all"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, text=True,
-                                   env={k: v for k, v in dict(os.environ, HOME=home).items()
-                                        if k not in ("DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME")})
+        command = subprocess.Popen([APP_PATH, "--ghost-all"], env=program_env(home), stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         started = {}
         deadline = issued + GLOBAL_GHOST_BOUND
         while len(started) < len(apps) and time.monotonic() <= deadline:
