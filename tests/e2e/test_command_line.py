@@ -1,7 +1,7 @@
 """The command line of the real program: --help, --version and an unknown
-option answer without a display and open no window; --ghost-all, run without
-a display as a desktop shortcut runs it, ghosts every running copy of the user
-and none started afterwards, and says so on one line when it cannot write."""
+option answer without a display and never connect to one; --ghost-all, run
+without a display, ghosts every running copy of the user and none started
+afterwards, and says so on one line when it cannot write its file."""
 
 import os
 import re
@@ -56,7 +56,7 @@ class CommandLineTest(AppTestCase):
         return subprocess.run(prefix + [APP_PATH, *arguments], env=program_env(home, display), stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=30)
 
-    def test_help_version_and_an_unknown_option_answer_without_a_window(self):
+    def test_options_answer_without_a_window_or_an_x_connection(self):
         cases = [
             (["--help"], 0, "stdout", "Usage: velmor-calculator [OPTION]"),
             (["-h"], 0, "stdout", "Usage: velmor-calculator [OPTION]"),
@@ -82,6 +82,9 @@ class CommandLineTest(AppTestCase):
                         self.assertEqual(text.count("\n"), 1, "one line")
                     # A copy that starts writes its settings file at once.
                     self.assertEqual(files_under(home), [], "nothing was started")
+        # --ghost-all only writes its file, with a display or without.
+        result = self.run_program(self.new_home(), "--ghost-all", display=audited.name)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
         self.assertNotIn("connected", audit_log.read_text(), "the program connected to the X server")
         # The log does show a client that connects.
         audited.xdotool("getdisplaygeometry")
