@@ -1,11 +1,12 @@
-# Definitions shared by JUCE's own code and ours.
+# Definitions shared by JUCE's own code and ours. The version is the project's
+# (CMakeLists.txt), the one place it is written.
 set(VELMOR_JUCE_DEFINITIONS
     JUCE_STANDALONE_APPLICATION=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_APPLICATION_NAME_STRING="VELMOR Calculator"
-    JUCE_APPLICATION_VERSION_STRING="1.0.0")
+    JUCE_APPLICATION_VERSION_STRING="${PROJECT_VERSION}")
 
 # One place for the settings every target of ours is compiled with, so that the
 # app, the tests and the benchmarks see identical code. Never fast-math: the

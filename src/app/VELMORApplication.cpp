@@ -15,7 +15,7 @@ const juce::String VELMORApplication::getApplicationName()
 
 const juce::String VELMORApplication::getApplicationVersion()
 {
-    return "1.0.0";
+    return JUCE_APPLICATION_VERSION_STRING;
 }
 
 bool VELMORApplication::moreThanOneInstanceAllowed()

@@ -15,10 +15,7 @@ Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, 
     , sources (std::move (sourcesToUse))
     , store (descriptor.identifier)
     , registry (descriptor.identifier, sources.wallClockSeconds)
-    , globalGhostFile (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                           .getChildFile ("VELMOR")
-                           .getChildFile ("Core")
-                           .getChildFile ("global-ghost.json"))
+    , globalGhostFile (GlobalGhostFile::defaultFile())
 {
 }
 
@@ -660,15 +657,11 @@ bool Engine::pollGlobalGhostCommand (double now)
 
 void Engine::globalGhostCommand()
 {
-    {
-        const UserInterProcessLock::ScopedLockType scoped (globalGhostLock);
+    const auto issued =
+        GlobalGhostFile::issue (globalGhostFile, globalGhostLock, [this] { return registry.currentTime(); });
 
-        if (scoped.isLocked())
-        {
-            lastGlobalCommand = registry.currentTime();
-            GlobalGhostFile::write (globalGhostFile, lastGlobalCommand);
-        }
-    }
+    if (issued.locked)
+        lastGlobalCommand = issued.issuedAt;
 
     requestGhost();
 }

@@ -4,6 +4,7 @@
 #include "app/WindowHost.h"
 #include "engine/EngineSources.h"
 #include "engine/EngineState.h"
+#include "engine/GlobalGhostFile.h"
 #include "occupancy/GhostRegistry.h"
 #include "occupancy/UserInterProcessLock.h"
 #include "persistence/PersistentState.h"
@@ -44,7 +45,7 @@ public:
     static constexpr double newerThanMargin = 1.0e-6;
 
     /** Name of the global ghost file's lock. */
-    static constexpr const char* globalGhostLockName = "VELMOR-Global-Ghost-v1";
+    static constexpr const char* globalGhostLockName = GlobalGhostFile::lockName;
 
     /** Work area used when the desktop reports no display. */
     static juce::Rectangle<int> fallbackWorkArea() noexcept { return { 0, 0, 1920, 1080 }; }

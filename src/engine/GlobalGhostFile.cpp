@@ -1,11 +1,35 @@
 #include "engine/GlobalGhostFile.h"
 
+#include "occupancy/UserInterProcessLock.h"
 #include "persistence/JsonFile.h"
 
 #include <cmath>
 
 namespace VELMOR
 {
+
+juce::File GlobalGhostFile::defaultFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("VELMOR")
+        .getChildFile ("Core")
+        .getChildFile ("global-ghost.json");
+}
+
+GlobalGhostFile::Issue GlobalGhostFile::issue (const juce::File& file, UserInterProcessLock& lock,
+                                               const std::function<double()>& wallClockSeconds)
+{
+    const UserInterProcessLock::ScopedLockType scoped (lock);
+    Issue result;
+
+    if (! scoped.isLocked())
+        return result;
+
+    result.locked = true;
+    result.issuedAt = wallClockSeconds();
+    result.written = write (file, result.issuedAt);
+    return result;
+}
 
 double GlobalGhostFile::readStamp (const juce::File& file)
 {

@@ -2,8 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace VELMOR
 {
+
+class UserInterProcessLock;
 
 /** The global ghost file: the last "ghost every copy" command, stamped with the
     wall-clock time at which it was issued. Only the newest command exists.
@@ -11,6 +15,39 @@ namespace VELMOR
 class GlobalGhostFile
 {
 public:
+    /** Name of the lock under which every copy reads and writes the file. */
+    static constexpr const char* lockName = "VELMOR-Global-Ghost-v1";
+
+    /** The file every copy of the user shares: the application-data folder,
+        "VELMOR", "Core", "global-ghost.json".
+    */
+    static juce::File defaultFile();
+
+    /** What issuing a command did. */
+    struct Issue
+    {
+        /** True when the lock was entered; nothing is written otherwise. */
+        bool locked = false;
+
+        /** True when the new file is in place. */
+        bool written = false;
+
+        /** The stamp of the command, when the lock was entered. */
+        double issuedAt = 0.0;
+    };
+
+    /** Issues a "ghost every copy" command: enters the lock (waiting as long as
+        it takes), stamps the command with the wall clock read while holding
+        it, creates the file's folder, writes the file and leaves the lock.
+        Every running copy that polls the file then sees a newer stamp.
+
+        @param file              the global ghost file
+        @param lock              the lock named lockName of the caller
+        @param wallClockSeconds  the clock of the stamp, in seconds since 1970-01-01 UTC
+    */
+    static Issue issue (const juce::File& file, UserInterProcessLock& lock,
+                        const std::function<double()>& wallClockSeconds);
+
     /** The "issuedAt" stamp of the file, in seconds since 1970-01-01 UTC.
         0 when there is no regular file, when it is malformed or not a JSON
         object, or when "issuedAt" is missing, not a JSON number or not finite.

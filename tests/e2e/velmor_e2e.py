@@ -194,13 +194,13 @@ class Screenshot:
 class XvfbDisplay:
     """A private X server; the server picks a free display number itself."""
 
-    def __init__(self, log_path, size="1920x1080x24"):
+    def __init__(self, log_path, size="1920x1080x24", extra_args=()):
         read_end, write_end = os.pipe()
         self._log = open(log_path, "wb")
         self.process = subprocess.Popen(
             # -noreset: the server would otherwise reset whenever its last
             # client leaves, refusing a copy started right after another ended.
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset", *extra_args],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
             start_new_session=True)
         os.close(write_end)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt-get as a user would, starts
+# Builds the Debian package, checks it with lintian (any error or warning
+# fails), installs it with apt-get as a user would, starts
 # /usr/bin/velmor-calculator under Xvfb, quits it and removes the package again.
 # Needs root (apt-get); exits 77 (skipped) without it, or when the package is
 # already installed on this machine, so a user's own installation is left alone.
@@ -29,9 +30,19 @@ trap cleanup EXIT
 deb="$(ls "$work"/velmor-calculator_*_*.deb)"
 echo "built $(basename "$deb")"
 
+# Informational and pedantic notes are shown but do not fail the test.
+lintian_status=0
+lintian --fail-on error,warning --display-info "$deb" || lintian_status=$?
+[ "$lintian_status" -eq 0 ] || { echo "lintian reports errors or warnings (status $lintian_status)"; exit 1; }
+echo "lintian: no error, no warning"
+
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 [ -x /usr/bin/velmor-calculator ] || { echo "/usr/bin/velmor-calculator missing after install"; exit 1; }
 [ -f /usr/share/applications/org.velmor.calculator.desktop ] || { echo "menu entry missing"; exit 1; }
+[ -f /usr/share/man/man1/velmor-calculator.1.gz ] || { echo "manual page missing"; exit 1; }
+version="$(env -u DISPLAY /usr/bin/velmor-calculator --version)"
+[ "$version" = "velmor-calculator $(dpkg-query -W -f='${Version}' velmor-calculator)" ] ||
+    { echo "the installed program says \"$version\""; exit 1; }
 
 # The installed program opens its window on a display of its own, and quits
 # cleanly on SIGTERM.
@@ -56,7 +67,7 @@ HOME="$work/home" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c 
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velmor-calculator >/dev/null
 for file in /usr/bin/velmor-calculator /usr/share/applications/org.velmor.calculator.desktop \
-            /usr/share/icons/hicolor/48x48/apps/org.velmor.calculator.png; do
+            /usr/share/icons/hicolor/48x48/apps/org.velmor.calculator.png /usr/share/man/man1/velmor-calculator.1.gz; do
     [ ! -e "$file" ] || { echo "$file left behind after remove"; exit 1; }
 done
 if dpkg-query -W -f='${Status}' velmor-calculator 2>/dev/null | grep -q "installed"; then

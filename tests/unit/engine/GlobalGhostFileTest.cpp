@@ -1,6 +1,7 @@
 #include "engine/GlobalGhostFile.h"
 
 #include "../persistence/FileWatch.h"
+#include "occupancy/UserInterProcessLock.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,47 @@ TEST (GlobalGhostFileTest, NoRegularFileReadsZeroAndCannotBeWrittenOver)
     EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 0.0);
     EXPECT_FALSE (GlobalGhostFile::write (ghostFile(), 12.5));
     EXPECT_EQ (test::namesIn (ghostFile().getParentDirectory()), "global-ghost.json");
+}
+
+TEST (GlobalGhostFileTest, IssuingStampsAndWritesWhileHoldingTheLockAndNothingWithoutIt)
+{
+    ASSERT_EQ (GlobalGhostFile::defaultFile(), ghostFile());
+    UserInterProcessLock lock (GlobalGhostFile::lockName);
+    bool heldWhileStamping = false;
+
+    const auto clockCheckingTheLock = [&]
+    {
+        UserInterProcessLock other (GlobalGhostFile::lockName);
+        heldWhileStamping = ! other.enter (0);
+        return 1754380000.125;
+    };
+
+    const auto issued = GlobalGhostFile::issue (ghostFile(), lock, clockCheckingTheLock);
+
+    EXPECT_TRUE (heldWhileStamping);
+    EXPECT_TRUE (issued.locked);
+    EXPECT_TRUE (issued.written);
+    EXPECT_EQ (issued.issuedAt, 1754380000.125);
+    EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 1754380000.125);
+    UserInterProcessLock other (GlobalGhostFile::lockName);
+    EXPECT_TRUE (other.enter (0)) << "the lock is left again";
+    other.exit();
+
+    // The lock's folder cannot be made: the clock is not read, nothing is written.
+    ASSERT_TRUE (UserInterProcessLock::getDefaultLockFolder().deleteRecursively());
+    ASSERT_TRUE (UserInterProcessLock::getDefaultLockFolder().create().wasOk());
+    bool stamped = false;
+    const auto recordingClock = [&]
+    {
+        stamped = true;
+        return 1754390000.0;
+    };
+
+    const auto refused = GlobalGhostFile::issue (ghostFile(), lock, recordingClock);
+    EXPECT_FALSE (refused.locked);
+    EXPECT_FALSE (refused.written);
+    EXPECT_FALSE (stamped);
+    EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 1754380000.125);
 }
 
 } // namespace
