@@ -23,9 +23,11 @@ class UserInterProcessLock final
 public:
     /** How long, in milliseconds, a lock entered on the message thread is
         waited for. A healthy copy holds a lock for well under a millisecond;
-        even with sixteen copies on two busy cores a wait stays under 100 ms
-        (bench/LockWaitBench), so running out means the holder is stopped or
-        hung, and the caller treats the lock as not available.
+        with sixteen copies on two cores busy with other work, 999 waits in
+        1000 end within 100 ms (bench/LockWaitBench). Running out means the
+        holder is stopped, hung or starved, and the caller treats the lock as
+        not available (its operation is skipped or refused, and retried on a
+        later tick).
     */
     static constexpr int briefWait = 200;
 
