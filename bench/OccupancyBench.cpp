@@ -1,8 +1,11 @@
-// The two costs that run on the message thread of every copy: finding a free
-// place for a ghost, and one locked read-modify-write of an occupancy file.
+// The costs that run on the message thread of every copy: finding a free
+// place for a ghost, one locked read-modify-write of an occupancy file, the
+// overlap and hover checks of a resting ghost, and the look at the settings
+// file for another copy's changes.
 
 #include "occupancy/CollisionResolver.h"
 #include "occupancy/GhostRegistry.h"
+#include "persistence/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,6 +94,45 @@ void lockedReflow (benchmark::State& state)
 }
 
 BENCHMARK (lockedReflow)->Arg (1)->Arg (8)->Arg (64)->Unit (benchmark::kMicrosecond);
+
+/** A ghost resting among others, checked as the engine does: the overlap check
+    every 250 ms and a hover check on every 33 ms tick, on a simulated clock.
+    One iteration is one second of the ghost's life.
+*/
+void restingGhostSecond (benchmark::State& state)
+{
+    double now = 1.0e9;
+    GhostRegistry registry ("org.velmor.calculator", [&now] { return now; });
+    fillGhostFile (registry, static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        for (int tick = 0; tick < 30; ++tick)
+        {
+            now += 0.033;
+
+            if (tick % 8 == 0)
+                benchmark::DoNotOptimize (registry.reflowGhost (ghost, screen));
+
+            benchmark::DoNotOptimize (registry.mayBeginHoverAt (ghost.getCentre()));
+        }
+    }
+}
+
+BENCHMARK (restingGhostSecond)->Arg (1)->Arg (16)->Unit (benchmark::kMicrosecond);
+
+/** The engine's look at the settings file when no copy changed it. */
+void settingsRefreshUnchanged (benchmark::State& state)
+{
+    SettingsStore store ("org.velmor.calculator");
+    const PersistentState persistent;
+    store.save (persistent);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (store.refresh (persistent));
+}
+
+BENCHMARK (settingsRefreshUnchanged)->Unit (benchmark::kMicrosecond);
 
 } // namespace
 

@@ -47,6 +47,18 @@ TerminationSignalWatcher::TerminationSignalWatcher()
     action.sa_handler = writeTerminationByte;
     sigemptyset (&action.sa_mask);
     ::sigaction (SIGTERM, &action, nullptr);
+
+    // Started with hangups ignored (nohup), the program keeps running when
+    // its terminal closes.
+    struct sigaction hangup
+    {
+    };
+
+    if (::sigaction (SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN)
+    {
+        ::sigaction (SIGHUP, &action, nullptr);
+        hangupHandled = true;
+    }
 }
 
 TerminationSignalWatcher::~TerminationSignalWatcher()
@@ -55,6 +67,10 @@ TerminationSignalWatcher::~TerminationSignalWatcher()
         return;
 
     ::signal (SIGTERM, SIG_DFL);
+
+    if (hangupHandled)
+        ::signal (SIGHUP, SIG_DFL);
+
     juce::LinuxEventLoop::unregisterFdCallback (readEnd);
     ::close (readEnd);
     ::close (signalWriteEnd);

@@ -86,6 +86,23 @@ void Engine::savePlacementNow()
     store.save (persistentState);
 }
 
+void Engine::adoptSharedSettings (double now)
+{
+    lastSettingsCheck = now;
+    const auto shared = store.refresh (persistentState);
+
+    if (! shared.has_value())
+        return;
+
+    persistentState.settings = *shared;
+
+    // Timed phases present every frame with the settings anyway.
+    if (state == EngineState::ghost || state == EngineState::hoverPending)
+        host.presentGhost (settings(), descriptor.ghostLabel);
+    else if (state == EngineState::visible || state == EngineState::leaving)
+        presentCurrentFace();
+}
+
 void Engine::presentCurrentFace()
 {
     if (paletteOpen)
@@ -176,6 +193,9 @@ void Engine::timerCallback()
     if (savePending && now - savePendingSince >= saveDelay)
         savePlacementNow();
 
+    if (now - lastSettingsCheck >= settingsCheckInterval)
+        adoptSharedSettings (now);
+
     if (now - lastGlobalPoll >= globalPollInterval && pollGlobalGhostCommand (now))
         return;
 
@@ -209,6 +229,12 @@ void Engine::timerCallback()
     {
         case EngineState::visible:
             registry.heartbeat (visibleBounds, ownKind());
+
+            if (registry.hasLostVisibleSlot())
+            {
+                startGhostTransition();
+                return;
+            }
 
             if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
                 startTimedPhase (EngineState::leaving, now, leaveDelay);
@@ -636,7 +662,7 @@ bool Engine::pollGlobalGhostCommand (double now)
 {
     lastGlobalPoll = now;
 
-    const UserInterProcessLock::ScopedLockType scoped (globalGhostLock);
+    const UserInterProcessLock::ScopedLockType scoped (globalGhostLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return false;

@@ -41,6 +41,9 @@ public:
     static constexpr double overlapCheckInterval = 250.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
+    /** How often the settings file is checked for another copy's changes, in milliseconds. */
+    static constexpr double settingsCheckInterval = 240.0;
+
     /** Two global ghost stamps closer than this (seconds) are the same command. */
     static constexpr double newerThanMargin = 1.0e-6;
 
@@ -125,6 +128,7 @@ private:
     void setWindowResizable (bool resizable);
     void savePlacementNow();
     void presentCurrentFace();
+    void adoptSharedSettings (double now);
     void applyShiftOverride();
     void startTimedPhase (EngineState newState, double start, double duration);
     void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
@@ -173,6 +177,7 @@ private:
     double savePendingSince = 0.0;
     double lastOverlapCheck = 0.0;
     double quietUntil = 0.0;
+    double lastSettingsCheck = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

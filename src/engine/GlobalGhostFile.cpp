@@ -19,7 +19,7 @@ juce::File GlobalGhostFile::defaultFile()
 GlobalGhostFile::Issue GlobalGhostFile::issue (const juce::File& file, UserInterProcessLock& lock,
                                                const std::function<double()>& wallClockSeconds)
 {
-    const UserInterProcessLock::ScopedLockType scoped (lock);
+    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
     Issue result;
 
     if (! scoped.isLocked())

@@ -36,8 +36,8 @@ public:
         double issuedAt = 0.0;
     };
 
-    /** Issues a "ghost every copy" command: enters the lock (waiting as long as
-        it takes), stamps the command with the wall clock read while holding
+    /** Issues a "ghost every copy" command: enters the lock (waiting briefly:
+        a copy stopped while holding it never hangs the caller), stamps the command with the wall clock read while holding
         it, creates the file's folder, writes the file and leaves the lock.
         Every running copy that polls the file then sees a newer stamp.
 

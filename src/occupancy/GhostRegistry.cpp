@@ -186,7 +186,7 @@ bool GhostRegistry::isStale (const OccupancyEntry& row, double now) noexcept
 
 void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile)
 {
-    const UserInterProcessLock::ScopedLockType scoped (lock);
+    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return;
@@ -208,11 +208,28 @@ OccupancyEntry GhostRegistry::makeOwnEntry (juce::Rectangle<int> bounds, double 
     return { ownerId, bounds, now, now, kind, ownProcessId() };
 }
 
-bool GhostRegistry::anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows) const
+bool GhostRegistry::anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows, double now) const
 {
+    // A row nobody refreshed for longer than the stale age belongs to a copy
+    // that is stopped or hung: it keeps its row, but not the slot.
     return std::any_of (rows.begin(), rows.end(),
-                        [this] (const OccupancyEntry& row)
-                        { return row.owner != ownerId && row.kind == OccupancyKind::visible; });
+                        [this, now] (const OccupancyEntry& row)
+                        { return row.owner != ownerId && row.kind == OccupancyKind::visible && ! isStale (row, now); });
+}
+
+bool GhostRegistry::visibleSlotTakenWhileStale (const std::vector<OccupancyEntry>& rows, double now) const
+{
+    const auto own =
+        std::find_if (rows.begin(), rows.end(), [this] (const OccupancyEntry& row) { return row.owner == ownerId; });
+
+    if (own == rows.end() || own->kind != OccupancyKind::visible || ! isStale (*own, now))
+        return false;
+
+    return std::any_of (rows.begin(), rows.end(),
+                        [this, now, order = own->order] (const OccupancyEntry& row) {
+                            return row.owner != ownerId && row.kind == OccupancyKind::visible && ! isStale (row, now) &&
+                                   row.order > order;
+                        });
 }
 
 std::vector<juce::Rectangle<int>> GhostRegistry::otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const
@@ -236,7 +253,7 @@ void GhostRegistry::eraseOwnEntries (std::vector<OccupancyEntry>& rows) const
 
 void GhostRegistry::replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind)
 {
-    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return;
@@ -252,7 +269,7 @@ void GhostRegistry::replaceOwnGhostEntry (juce::Rectangle<int> bounds, Occupancy
 
 std::optional<Resolution> GhostRegistry::reserveGhost (juce::Rectangle<int> preferred, juce::Rectangle<int> area)
 {
-    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return std::nullopt;
@@ -272,6 +289,7 @@ std::optional<Resolution> GhostRegistry::reserveGhost (juce::Rectangle<int> pref
 
 void GhostRegistry::releaseAll()
 {
+    visibleSlotLost = false;
     releaseFromFile (visibleFile, visibleLock, true);
     releaseFromFile (ghostFile, ghostLock, false);
     lastGhostWrite = 0.0;
@@ -281,7 +299,7 @@ void GhostRegistry::releaseAll()
 //==============================================================================
 bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned, bool exclusive)
 {
-    const UserInterProcessLock::ScopedLockType scoped (visibleLock);
+    const UserInterProcessLock::ScopedLockType scoped (visibleLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return false;
@@ -290,10 +308,15 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
     const auto now = currentTime();
     removeDeadVisibleEntries (rows, now);
 
-    if (exclusive)
+    if (exclusive && anotherCopyIsVisible (rows, now))
+        return false;
+
+    // A copy that was stopped while it was the window finds that another took
+    // the slot in the meantime: it gives the slot up instead of coming back.
+    if (! exclusive && ! pinned && visibleSlotTakenWhileStale (rows, now))
     {
-        if (anotherCopyIsVisible (rows))
-            return false;
+        visibleSlotLost = true;
+        return false;
     }
 
     eraseOwnEntries (rows);
@@ -303,6 +326,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
         return false;
 
     lastVisibleWrite = now;
+    visibleSlotLost = false;
     return true;
 }
 
@@ -331,7 +355,7 @@ void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
     if (now - lastGhostWrite < refreshInterval)
         return;
 
-    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return;
@@ -363,22 +387,26 @@ void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
 bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
 {
     {
-        const UserInterProcessLock::ScopedLockType scoped (visibleLock);
+        const UserInterProcessLock::ScopedLockType scoped (visibleLock, UserInterProcessLock::briefly);
 
         if (! scoped.isLocked())
             return false;
 
         auto rows = readEntries (visibleFile);
-        removeDeadVisibleEntries (rows, currentTime());
+        const auto count = rows.size();
+        const auto now = currentTime();
+        removeDeadVisibleEntries (rows, now);
 
-        if (! writeEntries (visibleFile, rows))
+        // Only a file that changes is written: a pointer resting on a ghost
+        // asks this on every tick.
+        if (rows.size() != count && ! writeEntries (visibleFile, rows))
             return false;
 
-        if (anotherCopyIsVisible (rows))
+        if (anotherCopyIsVisible (rows, now))
             return false;
     }
 
-    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return false;
@@ -387,22 +415,27 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
-    bool hasOwnRow = false;
-
-    for (auto& row : rows)
+    if (now - lastGhostWrite >= refreshInterval)
     {
-        if (row.owner == ownerId)
+        bool hasOwnRow = false;
+
+        for (auto& row : rows)
         {
-            row.updatedAt = now;
-            hasOwnRow = true;
+            if (row.owner == ownerId)
+            {
+                row.updatedAt = now;
+                hasOwnRow = true;
+            }
+        }
+
+        if (hasOwnRow)
+        {
+            lastGhostWrite = now;
+
+            if (! writeEntries (ghostFile, rows))
+                return false;
         }
     }
-
-    if (hasOwnRow)
-        lastGhostWrite = now;
-
-    if (! writeEntries (ghostFile, rows))
-        return false;
 
     const auto top = topGhostAt (rows, screenPoint);
     return top < 0 || rows[static_cast<size_t> (top)].owner == ownerId;
@@ -410,7 +443,7 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
 
 Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area)
 {
-    const UserInterProcessLock::ScopedLockType scoped (ghostLock);
+    const UserInterProcessLock::ScopedLockType scoped (ghostLock, UserInterProcessLock::briefly);
 
     if (! scoped.isLocked())
         return { ghost, false, false };
@@ -422,18 +455,26 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
     const auto result = CollisionResolver::nearestAvailable (ghost, otherCopiesBounds (rows), area, ghostGap);
 
     bool hasOwnRow = false;
+    bool ownRowChanges = false;
 
     for (auto& row : rows)
     {
         if (row.owner != ownerId)
             continue;
 
+        ownRowChanges = ownRowChanges || row.bounds != result.bounds || row.kind != OccupancyKind::ghost ||
+                        row.pid != ownProcessId();
         row.bounds = result.bounds;
         row.updatedAt = now;
         row.kind = OccupancyKind::ghost;
         row.pid = ownProcessId();
         hasOwnRow = true;
     }
+
+    // The check runs four times a second: the file is written when the own
+    // row changes, or to refresh it as often as a heartbeat would.
+    if (hasOwnRow && ! ownRowChanges && now - lastGhostWrite < refreshInterval)
+        return result;
 
     if (! hasOwnRow)
         rows.push_back (makeOwnEntry (result.bounds, now, OccupancyKind::ghost));

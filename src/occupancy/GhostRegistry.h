@@ -96,7 +96,11 @@ public:
     //==============================================================================
     /** Records this copy as a window in the visible file (kind pinned or visible).
         When exclusive, the claim is refused, and nothing is written, while any
-        other copy holds a live visible row.
+        other copy holds a live visible row (one refreshed within the stale
+        age: a stopped copy's row stays in the file but holds no slot).
+        A claim that is not exclusive, for an unpinned window whose own row
+        went stale while another copy took the slot, is refused too and marks
+        the slot as lost (see hasLostVisibleSlot()).
         Returns true when the own row was written; false when refused, or when
         the lock or the write failed.
     */
@@ -118,14 +122,18 @@ public:
     void heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind);
 
     /** Decides whether a hover at this screen point may begin for this copy:
-        no other copy is visible, and among the ghosts containing the point this
-        copy's lies on top (largest order; within orderTieWindow the greater owner).
-        Returns false too when a file is unavailable.
+        no other copy is visible (with a live row), and among the ghosts
+        containing the point this copy's lies on top (largest order; within
+        orderTieWindow the greater owner). Returns false too when a file is
+        unavailable. The visible file is written only when dead rows were
+        dropped, the own ghost row refreshed at most once per refreshInterval.
     */
     bool mayBeginHoverAt (juce::Point<int> screenPoint);
 
     /** Moves this copy's ghost to the nearest place that keeps ghostGap pixels
-        clear of every other copy's rectangle inside area, and records it.
+        clear of every other copy's rectangle inside area, and records it: the
+        file is written when the own row changes or is missing, or when
+        refreshInterval has passed since this copy last wrote its row.
         When the ghost file is unavailable the ghost comes back unchanged and not moved.
     */
     Resolution reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area);
@@ -144,6 +152,13 @@ public:
         writes at once.
     */
     void releaseAll();
+
+    /** True when this copy, shown as an unpinned window, was stopped for
+        longer than the stale age and another copy took the visible slot
+        meanwhile: it should give the slot up. Cleared by its next written
+        visible row and by releaseAll().
+    */
+    bool hasLostVisibleSlot() const noexcept { return visibleSlotLost; }
 
     //==============================================================================
     /** This copy's owner id: the application identifier, "-", and 32 hexadecimal digits. */
@@ -169,11 +184,13 @@ public:
 
 private:
     void eraseOwnEntries (std::vector<OccupancyEntry>& rows) const;
-    bool anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows) const;
+    bool anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows, double now) const;
+    bool visibleSlotTakenWhileStale (const std::vector<OccupancyEntry>& rows, double now) const;
     std::vector<juce::Rectangle<int>> otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const;
     void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
 
     WallClock wallClock;
+    bool visibleSlotLost = false;
 
     JUCE_DECLARE_NON_COPYABLE (GhostRegistry)
 };

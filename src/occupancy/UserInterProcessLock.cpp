@@ -67,6 +67,14 @@ bool UserInterProcessLock::enter (int timeOutMillisecs)
     return true;
 }
 
+bool UserInterProcessLock::enterBriefly()
+{
+    const juce::ScopedLock sl (mutex);
+    const auto entered = enter (briefWaitRanOut ? 0 : briefWait);
+    briefWaitRanOut = ! entered;
+    return entered;
+}
+
 void UserInterProcessLock::exit()
 {
     const juce::ScopedLock sl (mutex);
@@ -132,6 +140,12 @@ void UserInterProcessLock::unlockAndClose()
 UserInterProcessLock::ScopedLockType::ScopedLockType (UserInterProcessLock& lockToUse, int timeOutMillisecs)
     : lock (lockToUse)
     , locked (lockToUse.enter (timeOutMillisecs))
+{
+}
+
+UserInterProcessLock::ScopedLockType::ScopedLockType (UserInterProcessLock& lockToUse, BriefWait)
+    : lock (lockToUse)
+    , locked (lockToUse.enterBriefly())
 {
 }
 

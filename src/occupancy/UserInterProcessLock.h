@@ -21,6 +21,23 @@ namespace VELMOR
 class UserInterProcessLock final
 {
 public:
+    /** How long, in milliseconds, a lock entered on the message thread is
+        waited for. A healthy copy holds a lock for well under a millisecond;
+        with sixteen copies on two cores busy with other work, 999 waits in
+        1000 end within 100 ms (bench/LockWaitBench). Running out means the
+        holder is stopped, hung or starved, and the caller treats the lock as
+        not available (its operation is skipped or refused, and retried on a
+        later tick).
+    */
+    static constexpr int briefWait = 200;
+
+    /** Asks ScopedLockType for the brief wait with back-off of enterBriefly(). */
+    struct BriefWait
+    {
+    };
+
+    static constexpr BriefWait briefly{};
+
     /** Creates a lock with the given name, which must be usable as a file name.
         Nothing is touched on disk until the lock is entered.
     */
@@ -36,6 +53,15 @@ public:
                  the lock's folder or file could not be created or locked.
     */
     bool enter (int timeOutMillisecs = -1);
+
+    /** Waits for the lock at most briefWait milliseconds, for callers that must
+        never stall the interface. Once such a wait has run out, later calls
+        only try once, without waiting, until the lock is entered again: a
+        lock held by a stopped process costs one wait, not one per attempt.
+
+        @returns true when the lock is held; false when it is not available.
+    */
+    bool enterBriefly();
 
     /** Gives back one successful enter(); the lock is released at the last one. */
     void exit();
@@ -57,6 +83,9 @@ public:
     public:
         /** Enters the lock, waiting as long as the time-out allows. */
         explicit ScopedLockType (UserInterProcessLock& lockToUse, int timeOutMillisecs = -1);
+
+        /** Enters the lock with enterBriefly(). */
+        ScopedLockType (UserInterProcessLock& lockToUse, BriefWait);
 
         /** Leaves the lock if it was entered. */
         ~ScopedLockType();
@@ -80,6 +109,7 @@ private:
     juce::CriticalSection mutex;
     int handle = -1;
     int count = 0;
+    bool briefWaitRanOut = false;
 
     JUCE_DECLARE_NON_COPYABLE (UserInterProcessLock)
 };

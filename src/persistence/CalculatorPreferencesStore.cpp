@@ -44,7 +44,7 @@ void CalculatorPreferencesStore::save (const CalculatorPreferences& preferences)
     object->setProperty ("previousDisplay", preferences.previousDisplay);
     object->setProperty ("lastDisplay", preferences.lastDisplay);
 
-    JsonFile::write (file, juce::var (object.get()));
+    JsonFile::write (file, juce::var (object.get()), JsonFile::Durability::synced);
 }
 
 } // namespace VELMOR

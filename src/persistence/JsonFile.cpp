@@ -14,6 +14,21 @@ namespace VELMOR
 namespace
 {
 
+JsonFile::SyncFunction syncFunction = ::fsync;
+
+/** Syncs a descriptor, retrying when a signal interrupts it. */
+bool syncDescriptor (int descriptor)
+{
+    for (;;)
+    {
+        if (syncFunction (descriptor) == 0)
+            return true;
+
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 /** A file descriptor closed when it goes out of scope, unless closed before. */
 class ScopedDescriptor
 {
@@ -102,7 +117,7 @@ bool readRegularFile (const char* path, size_t limit, std::vector<char>& content
     or anything else but a folder); true only when every byte was written and
     the file closed without an error.
 */
-bool writeRegularFile (const char* path, const char* data, size_t size)
+bool writeRegularFile (const char* path, const char* data, size_t size, bool sync)
 {
     ::unlink (path);
 
@@ -129,6 +144,9 @@ bool writeRegularFile (const char* path, const char* data, size_t size)
     if (::fstat (file.get(), &info) != 0 || info.st_size < 0 || (juce::uint64) info.st_size != size)
         return false;
 
+    if (sync && ! syncDescriptor (file.get()))
+        return false;
+
     return file.close();
 }
 
@@ -146,7 +164,21 @@ bool putInPlace (const char* path, const char* target)
     return errno == EISDIR && ::rmdir (target) == 0 && std::rename (path, target) == 0;
 }
 
+/** Syncs a folder, so that a rename inside it survives a power cut. */
+bool syncFolder (const juce::File& folder)
+{
+    const ScopedDescriptor descriptor (
+        ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC));
+
+    return descriptor.get() >= 0 && syncDescriptor (descriptor.get());
+}
+
 } // namespace
+
+void JsonFile::setSyncFunction (SyncFunction function) noexcept
+{
+    syncFunction = function != nullptr ? function : ::fsync;
+}
 
 juce::var JsonFile::read (const juce::File& file)
 {
@@ -168,7 +200,8 @@ juce::var JsonFile::parse (const char* data, size_t size)
     return juce::JSON::parse (*text);
 }
 
-bool JsonFile::write (const juce::File& target, const juce::var& value, const juce::File& temporary)
+bool JsonFile::write (const juce::File& target, const juce::var& value, const juce::File& temporary,
+                      Durability durability)
 {
     if (target.getParentDirectory().createDirectory().failed())
         return false;
@@ -177,17 +210,22 @@ bool JsonFile::write (const juce::File& target, const juce::var& value, const ju
     const auto text = juce::JSON::toString (value, true, 15);
     const auto* temporaryPath = temporary.getFullPathName().toRawUTF8();
 
-    if (writeRegularFile (temporaryPath, text.toRawUTF8(), text.getNumBytesAsUTF8()) &&
-        putInPlace (temporaryPath, target.getFullPathName().toRawUTF8()))
-        return true;
+    const auto synced = durability == Durability::synced;
 
-    ::unlink (temporaryPath);
-    return false;
+    if (! writeRegularFile (temporaryPath, text.toRawUTF8(), text.getNumBytesAsUTF8(), synced) ||
+        ! putInPlace (temporaryPath, target.getFullPathName().toRawUTF8()))
+    {
+        ::unlink (temporaryPath);
+        return false;
+    }
+
+    return ! synced || syncFolder (target.getParentDirectory());
 }
 
-bool JsonFile::write (const juce::File& target, const juce::var& value)
+bool JsonFile::write (const juce::File& target, const juce::var& value, Durability durability)
 {
-    return write (target, value, target.getSiblingFile (target.getFileName() + ".tmp-" + juce::Uuid().toString()));
+    return write (target, value, target.getSiblingFile (target.getFileName() + ".tmp-" + juce::Uuid().toString()),
+                  durability);
 }
 
 } // namespace VELMOR

@@ -23,6 +23,23 @@ public:
     */
     static constexpr size_t maximumSize = 1 << 20;
 
+    /** Whether a write waits until its text is on the disk. The user's own
+        data (settings, calculator preferences) must survive a power cut; the
+        occupancy rows and the global ghost command are rewritten every second
+        or rebuilt at once, and only need to be whole.
+    */
+    enum class Durability
+    {
+        cached, /**< renamed into place; the system writes it out when it likes */
+        synced  /**< the new file is synced before the rename, its folder after it */
+    };
+
+    /** Makes a descriptor's data durable (fsync). Tests put in their own to
+        see which writes sync what; nullptr gives back ::fsync.
+    */
+    using SyncFunction = int (*) (int descriptor);
+    static void setSyncFunction (SyncFunction function) noexcept;
+
     /** The parsed content of a file: an object or an array. A void var when
         there is no regular file at that path (missing, a folder, a pipe, a
         device, a dangling link; a link to a regular file is followed) or when
@@ -41,18 +58,22 @@ public:
         a part of the new one. Creates missing folders first.
 
         Every write to the temporary, its final size (the text's length in
-        UTF-8) and its closing are checked. Returns true only when the new
-        file is in place; on any failure the temporary is removed, the target
-        keeps its previous content and the result is false.
+        UTF-8) and its closing are checked; a synced write also syncs the
+        temporary before the rename and the folder after it, and reports
+        false when either sync fails (the new text may then be in place, but
+        is not known to be on the disk). Returns true only when the new file
+        is in place; on any failure before the rename the temporary is
+        removed, the target keeps its previous content and the result is false.
     */
-    static bool write (const juce::File& target, const juce::var& value, const juce::File& temporary);
+    static bool write (const juce::File& target, const juce::var& value, const juce::File& temporary,
+                       Durability durability = Durability::cached);
 
     /** The same through a temporary of this write's own, the target's name
         followed by ".tmp-" and a fresh UUID: writers of one file that run at
         the same moment (several copies, or a copy dying while it writes)
         never write into each other's temporary.
     */
-    static bool write (const juce::File& target, const juce::var& value);
+    static bool write (const juce::File& target, const juce::var& value, Durability durability = Durability::cached);
 };
 
 } // namespace VELMOR

@@ -4,6 +4,7 @@
 #include "persistence/JsonFile.h"
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace VELMOR
 {
@@ -69,6 +70,16 @@ bool booleanProperty (const juce::var& object, const juce::Identifier& name, boo
     return value.isBool() ? static_cast<bool> (value) : fallback;
 }
 
+/** True when a parsed file is a settings file as a copy writes it: an
+    object holding a "settings" object.
+*/
+bool holdsSettings (const juce::var& root)
+{
+    return root.getDynamicObject() != nullptr && ! root.isArray() &&
+           root.getProperty ("settings", {}).getDynamicObject() != nullptr &&
+           ! root.getProperty ("settings", {}).isArray();
+}
+
 } // namespace
 
 SettingsStore::SettingsStore (const juce::String& applicationIdentifier)
@@ -105,17 +116,15 @@ juce::Rectangle<int> SettingsStore::recoverToDisplays (const SavedPlacement& pla
     return recoverToDisplays (placement, fallback, margin, DisplayList::fromDesktop());
 }
 
-PersistentState SettingsStore::load() const
+Settings SettingsStore::settingsFromVar (const juce::var& root)
 {
-    PersistentState state;
-    const auto root = JsonFile::read (file);
+    Settings settings;
+    const Settings defaults;
 
     if (! root.isObject())
-        return state;
+        return settings;
 
     const auto settingsValue = root.getProperty ("settings", {});
-    auto& settings = state.settings;
-    const Settings defaults;
 
     settings.ghostScale = numberProperty (settingsValue, "ghostScale", defaults.ghostScale);
     settings.borderWidth = numberProperty (settingsValue, "borderWidth", defaults.borderWidth);
@@ -136,13 +145,126 @@ PersistentState SettingsStore::load() const
             settings.baseColour = juce::Colour (static_cast<juce::uint32> (colourText.getHexValue32()));
     }
 
-    settings = normalised (settings);
+    return normalised (settings);
+}
+
+PersistentState SettingsStore::load() const
+{
+    PersistentState state;
+    const auto root = JsonFile::read (file);
+
+    if (! root.isObject())
+        return state;
+
+    state.settings = settingsFromVar (root);
     state.visible = placementFromVar (root.getProperty ("visible", {}));
     state.ghost = placementFromVar (root.getProperty ("ghost", {}));
     return state;
 }
 
-void SettingsStore::save (const PersistentState& state) const
+Settings SettingsStore::merge (const Settings& base, const Settings& mine, const Settings& theirs)
+{
+    auto result = theirs;
+
+    const auto take = [&] (auto member)
+    {
+        if (mine.*member != base.*member)
+            result.*member = mine.*member;
+    };
+
+    take (&Settings::ghostScale);
+    take (&Settings::borderWidth);
+    take (&Settings::labelFontSize);
+    take (&Settings::animationEnabled);
+    take (&Settings::darkTheme);
+    take (&Settings::baseColour);
+
+    // The panel never lets border and label be off together: the two are one
+    // choice, or the merge could make one that neither copy made.
+    if (mine.borderEnabled != base.borderEnabled || mine.labelEnabled != base.labelEnabled)
+    {
+        result.borderEnabled = mine.borderEnabled;
+        result.labelEnabled = mine.labelEnabled;
+    }
+
+    result.pinned = mine.pinned;
+    return normalised (result);
+}
+
+bool SettingsStore::save (const PersistentState& state)
+{
+    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
+
+    if (! scoped.isLocked())
+    {
+        saveOwed = true;
+        return false;
+    }
+
+    // Under the lock no other copy replaces the file between this read and
+    // the write below.
+    const auto current = identity();
+
+    if (current != seen)
+    {
+        const auto root = JsonFile::read (file);
+
+        if (holdsSettings (root))
+            onDisk = settingsFromVar (root);
+
+        seen = current;
+    }
+
+    const auto mine = normalised (state.settings);
+    auto merged = state;
+    merged.settings = merge (agreed.value_or (onDisk), mine, onDisk);
+
+    // A write that failed (a full disk, something in the file's place) is
+    // tried again by the next save, not on every tick.
+    if (! write (merged))
+        return false;
+
+    onDisk = merged.settings;
+    seen = identity();
+    agreed = mine;
+    saveOwed = false;
+    return true;
+}
+
+std::optional<Settings> SettingsStore::refresh (const PersistentState& state)
+{
+    if (saveOwed && ! save (state))
+        return std::nullopt;
+
+    const auto current = identity();
+
+    if (current != seen)
+    {
+        seen = current;
+        const auto root = JsonFile::read (file);
+
+        // A file that cannot be read, or has no settings, is no copy's choice.
+        if (! holdsSettings (root))
+            return std::nullopt;
+
+        onDisk = settingsFromVar (root);
+    }
+
+    if (! agreed.has_value())
+        return std::nullopt;
+
+    // What this copy changed and could not save yet stays its own change.
+    const auto mine = normalised (state.settings);
+    const auto shown = merge (*agreed, mine, onDisk);
+    agreed = merge (*agreed, *agreed, onDisk);
+
+    if (shown == mine)
+        return std::nullopt;
+
+    return shown;
+}
+
+bool SettingsStore::write (const PersistentState& state) const
 {
     const auto settings = normalised (state.settings);
 
@@ -168,8 +290,28 @@ void SettingsStore::save (const PersistentState& state) const
 
     // Another copy starting up never finds the file missing and falls back to
     // the defaults; copies saving at the same moment (all of them ghost
-    // together on a global command) never mix their texts.
-    JsonFile::write (file, juce::var (root.get()));
+    // together on a global command) never mix their texts; the user's
+    // settings survive a power cut.
+    return JsonFile::write (file, juce::var (root.get()), JsonFile::Durability::synced);
+}
+
+SettingsStore::FileIdentity SettingsStore::identity() const
+{
+    struct stat info;
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    return { static_cast<juce::uint64> (info.st_dev), static_cast<juce::uint64> (info.st_ino),
+             static_cast<juce::int64> (info.st_size),
+             static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+             static_cast<juce::int64> (info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec };
+}
+
+bool SettingsStore::FileIdentity::operator== (const FileIdentity& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size && modified == other.modified &&
+           changed == other.changed;
 }
 
 juce::var SettingsStore::placementToVar (const SavedPlacement& placement)

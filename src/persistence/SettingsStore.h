@@ -1,16 +1,26 @@
 #pragma once
 
 #include "PersistentState.h"
+#include "occupancy/UserInterProcessLock.h"
 
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 namespace VELMOR
 {
 
 /** The settings file: the appearance settings and the saved window and ghost
-    placements, shared by every running copy of the application (the last
-    writer wins). Reading never fails; writing goes through a temporary sibling
-    so a reader sees either the old file or the new one.
+    placements, shared by every running copy of the application. Reading never
+    fails; writing goes through a temporary sibling so a reader sees either the
+    old file or the new one, and is synced to the disk.
+
+    The appearance settings are the user's, whichever copy's panel changed
+    them: a save re-reads the file under a lock of its own and keeps every
+    setting another copy changed there, writing only the settings this copy
+    changed since it last agreed with the file (the pin and the two
+    placements are this copy's own: the last save wins). refresh() tells a
+    copy when the file holds settings it does not show yet.
 */
 class SettingsStore
 {
@@ -28,10 +38,37 @@ public:
     */
     PersistentState load() const;
 
-    /** Writes the whole state (settings normalised). A failure leaves the
-        previous file in place and is not reported.
+    /** Name of the lock that makes a save one read-merge-write of the file. */
+    static constexpr const char* lockName = "VELMOR-Settings-v1";
+
+    /** Saves the state: this copy's placements and pin, the settings this copy
+        changed since it last agreed with the file, and the file's settings for
+        everything else (normalised); the first save of a store, before it
+        ever agreed with the file, writes the state's settings whole. Returns
+        false when the lock was not available (the save is then owed, and
+        refresh() writes it once the lock is free) or the write failed (the
+        next save tries again); the previous file then stays.
     */
-    void save (const PersistentState& state) const;
+    bool save (const PersistentState& state);
+
+    /** Checks the file (one stat while nothing has changed) and returns the
+        settings this copy should show when they differ from the state's: the
+        file's settings, with this copy's pin and the changes it could not
+        save yet. An owed save is tried first; while it fails nothing is taken
+        from the file. Nothing is returned before the first save.
+    */
+    std::optional<Settings> refresh (const PersistentState& state);
+
+    /** The settings in which the fields changed from base to mine take mine,
+        the others theirs; border and label count as one choice, and the pin
+        is mine. Normalised.
+    */
+    static Settings merge (const Settings& base, const Settings& mine, const Settings& theirs);
+
+    /** The settings object of a parsed settings file, key by key, normalised;
+        the defaults when the root is not an object.
+    */
+    static Settings settingsFromVar (const juce::var& root);
 
     static juce::var placementToVar (const SavedPlacement& placement);
     static SavedPlacement placementFromVar (const juce::var& value);
@@ -50,7 +87,35 @@ public:
                                                    int margin);
 
 private:
+    /** What tells one version of the file from another: every save moves a
+        new file into place. */
+    struct FileIdentity
+    {
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 size = -1, modified = 0, changed = 0;
+
+        bool operator== (const FileIdentity&) const;
+        bool operator!= (const FileIdentity& other) const { return ! operator== (other); }
+    };
+
+    FileIdentity identity() const;
+    bool write (const PersistentState& state) const;
+
     juce::File file;
+    UserInterProcessLock lock{ lockName };
+
+    /** The settings this copy's engine last agreed with the file; what it holds
+        beyond them are its own changes. Unknown until the first save. */
+    std::optional<Settings> agreed;
+
+    /** The settings of the file as this copy last read or wrote it, and which
+        version of the file that was. */
+    Settings onDisk;
+    FileIdentity seen;
+
+    bool saveOwed = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };
 
 } // namespace VELMOR

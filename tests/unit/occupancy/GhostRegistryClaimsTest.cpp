@@ -9,6 +9,12 @@ using namespace VELMOR::test;
 
 using GhostRegistryClaimsTest = RegistryFixture;
 
+/** Changes with every write: each one moves a new file over the old one. */
+juce::uint64 fileIdentity (const juce::File& file)
+{
+    return file.getFileIdentifier();
+}
+
 void expectOwnRow (const GhostRegistry& registry, const juce::File& file, Rect bounds, OccupancyKind kind,
                    double updatedAt, double order)
 {
@@ -107,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P (
         HoverCase{ "OtherVisibleBlocks", false, OccupancyKind::visible, 0.0, ownPid(), false },
         HoverCase{ "OtherPinnedNeverBlocks", false, OccupancyKind::pinned, 0.0, ownPid(), true },
         HoverCase{ "OwnVisibleDoesNotBlock", true, OccupancyKind::visible, 0.0, ownPid(), true },
-        HoverCase{ "StaleOtherVisibleOfLiveProcessBlocks", false, OccupancyKind::visible, 10.0, ownPid(), false },
+        HoverCase{ "StaleOtherVisibleOfLiveProcessHoldsNoSlot", false, OccupancyKind::visible, 10.0, ownPid(), true },
+        HoverCase{ "OtherVisibleAtTheStaleAgeStillBlocks", false, OccupancyKind::visible, 3.0, ownPid(), false },
         HoverCase{ "StaleOtherVisibleWithPidZeroIsGone", false, OccupancyKind::visible, 10.0, 0, true },
         HoverCase{ "StaleOtherVisibleOfExitedProcessIsGone", false, OccupancyKind::visible, 10.0, -1000, true }));
 
@@ -388,7 +395,135 @@ TEST_F (GhostRegistryClaimsTest, FailedVisibleWriteIsReported)
     EXPECT_EQ (registry->lastVisibleWrite, 0.0);
     EXPECT_FALSE (registry->claimVisibleFromHover ({ 0, 0, 100, 100 }));
     EXPECT_FALSE (registry->ghostFile.exists());
-    EXPECT_FALSE (registry->mayBeginHoverAt ({ 5, 5 }));
+
+    // A hover check with no dead row to drop writes nothing, so the broken
+    // file does not refuse it.
+    EXPECT_TRUE (registry->mayBeginHoverAt ({ 5, 5 }));
+}
+
+//==============================================================================
+TEST_F (GhostRegistryClaimsTest, AStoppedCopysRowStaysButHoldsNoSlot)
+{
+    auto stopped = makeRegistry();
+    stopped->claimVisible ({ 0, 0, 400, 600 }, false);
+
+    now += GhostRegistry::staleAge + 0.5;
+    EXPECT_TRUE (registry->mayBeginHoverAt ({ 900, 100 }));
+    EXPECT_TRUE (registry->claimVisibleFromHover ({ 800, 0, 400, 600 }));
+
+    // Its process lives: the row stays, so the copy finds it if it continues.
+    EXPECT_EQ (ownersOf (registry->readEntries (registry->visibleFile)),
+               (std::vector<juce::String>{ stopped->ownerId, registry->ownerId }));
+}
+
+TEST_F (GhostRegistryClaimsTest, ACopyStoppedAsTheWindowGivesUpTheSlotAnotherTookMeanwhile)
+{
+    const Rect bounds{ 0, 0, 400, 600 };
+    auto pinned = makeRegistry();
+    auto alone = makeRegistry();
+    registry->claimVisible (bounds, false);
+    pinned->claimVisible (bounds.translated (500, 0), true);
+
+    now += GhostRegistry::staleAge + 0.5;
+    auto other = makeRegistry();
+    ASSERT_TRUE (other->claimVisibleFromHover (bounds.translated (900, 0)));
+    const auto before = registry->readEntries (registry->visibleFile);
+
+    registry->heartbeat (bounds, OccupancyKind::visible);
+    EXPECT_TRUE (registry->hasLostVisibleSlot());
+    EXPECT_EQ (registry->readEntries (registry->visibleFile)[0].updatedAt, before[0].updatedAt);
+
+    // A pinned window never held the slot: it refreshes as usual.
+    pinned->heartbeat (bounds.translated (500, 0), OccupancyKind::pinned);
+    EXPECT_FALSE (pinned->hasLostVisibleSlot());
+    EXPECT_EQ (pinned->lastVisibleWrite, now);
+
+    registry->releaseAll();
+    EXPECT_FALSE (registry->hasLostVisibleSlot());
+
+    // Stopped while nobody took the slot: it simply comes back.
+    other->releaseAll();
+    alone->claimVisible (bounds, false);
+    now += GhostRegistry::staleAge + 0.5;
+    alone->heartbeat (bounds, OccupancyKind::visible);
+    EXPECT_FALSE (alone->hasLostVisibleSlot());
+    EXPECT_EQ (alone->lastVisibleWrite, now);
+}
+
+TEST_F (GhostRegistryClaimsTest, OverlapCheckWritesOnlyWhenTheOwnRowChangesOrARefreshIsDue)
+{
+    const Rect ghost{ 100, 100, 210, 310 };
+    const Rect area{ 0, 0, 1920, 1080 };
+    const auto start = now;
+
+    registry->reflowGhost (ghost, area);
+    auto identity = fileIdentity (registry->ghostFile);
+
+    // Four checks a second with nothing changed: not one write.
+    for (int i = 1; i <= 3; ++i)
+    {
+        now = start + 0.25 * i;
+        EXPECT_FALSE (registry->reflowGhost (ghost, area).moved);
+        EXPECT_EQ (fileIdentity (registry->ghostFile), identity) << "check " << i;
+    }
+
+    EXPECT_EQ (registry->lastGhostWrite, start);
+
+    // Due: the row is refreshed, keeping its order.
+    now = start + 1.0;
+    registry->reflowGhost (ghost, area);
+    EXPECT_NE (fileIdentity (registry->ghostFile), identity);
+    expectOwnRow (*registry, registry->ghostFile, ghost, OccupancyKind::ghost, now, start);
+    identity = fileIdentity (registry->ghostFile);
+
+    // Another copy's rectangle moves in: the own row changes, written at once.
+    auto other = makeRegistry();
+    now += 0.1;
+    other->claimVisible (ghost, false);
+    identity = fileIdentity (registry->ghostFile);
+    EXPECT_TRUE (registry->reflowGhost (ghost, area).moved);
+    EXPECT_NE (fileIdentity (registry->ghostFile), identity);
+    EXPECT_EQ (registry->lastGhostWrite, now);
+}
+
+TEST_F (GhostRegistryClaimsTest, ARefusedHoverWritesNoMoreThanAHeartbeatWould)
+{
+    const Rect ghost{ 100, 100, 210, 310 };
+    auto visible = makeRegistry();
+    visible->claimVisible ({ 800, 100, 420, 620 }, false);
+    registry->reflowGhost (ghost, { 0, 0, 1920, 1080 });
+
+    auto visibleIdentity = fileIdentity (registry->visibleFile);
+    auto ghostIdentity = fileIdentity (registry->ghostFile);
+    int visibleWrites = 0, ghostWrites = 0;
+
+    // The pointer rests on the ghost for two seconds, one check per 33 ms tick.
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        now += 0.033;
+        EXPECT_FALSE (registry->mayBeginHoverAt (ghost.getCentre()));
+
+        visibleWrites += std::exchange (visibleIdentity, fileIdentity (registry->visibleFile)) != visibleIdentity;
+        ghostWrites += std::exchange (ghostIdentity, fileIdentity (registry->ghostFile)) != ghostIdentity;
+    }
+
+    EXPECT_EQ (visibleWrites, 0);
+    EXPECT_EQ (ghostWrites, 0) << "the hover is refused by the visible file, before the ghost file";
+
+    // Without a visible copy the ghost file is read on every tick, written at
+    // most once per refresh interval.
+    visible->releaseAll();
+
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        now += 0.033;
+        registry->mayBeginHoverAt ({ 1500, 900 });
+        ghostWrites += std::exchange (ghostIdentity, fileIdentity (registry->ghostFile)) != ghostIdentity;
+    }
+
+    EXPECT_GE (ghostWrites, 2);
+    EXPECT_LE (ghostWrites, 3);
+    EXPECT_DOUBLE_EQ (registry->readEntries (registry->ghostFile)[0].updatedAt, registry->lastGhostWrite);
 }
 
 } // namespace

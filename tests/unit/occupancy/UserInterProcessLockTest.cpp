@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -115,6 +118,52 @@ TEST (UserInterProcessLockTest, TimeOutGivesUp)
                    }),
                0);
     lock.exit();
+}
+
+TEST (UserInterProcessLockTest, BriefWaitGivesUpOnceThenOnlyTriesUntilTheLockIsFree)
+{
+    auto holder = std::make_unique<UserInterProcessLock> (lockName);
+    ASSERT_TRUE (holder->enter());
+    UserInterProcessLock lock (lockName);
+
+    const auto timed = [&lock]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto entered = lock.enterBriefly();
+        return std::make_pair (entered, juce::Time::getMillisecondCounterHiRes() - start);
+    };
+
+    const auto [first, firstWait] = timed();
+    EXPECT_FALSE (first);
+    EXPECT_GE (firstWait, UserInterProcessLock::briefWait - 1);
+
+    // The holder is stuck: each later attempt only tries.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto [again, wait] = timed();
+        EXPECT_FALSE (again);
+        EXPECT_LT (wait, UserInterProcessLock::briefWait / 2);
+    }
+
+    holder.reset();
+    EXPECT_TRUE (timed().first);
+    lock.exit();
+
+    // Entered again, the next wait is the brief wait once more.
+    holder = std::make_unique<UserInterProcessLock> (lockName);
+    ASSERT_TRUE (holder->enter());
+    const auto [last, lastWait] = timed();
+    EXPECT_FALSE (last);
+    EXPECT_GE (lastWait, UserInterProcessLock::briefWait - 1);
+
+    {
+        const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
+        EXPECT_FALSE (scoped.isLocked());
+    }
+
+    holder.reset();
+    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
+    EXPECT_TRUE (scoped.isLocked());
 }
 
 TEST (UserInterProcessLockTest, AnotherObjectOfTheSameNameNeverReleasesTheHolder)

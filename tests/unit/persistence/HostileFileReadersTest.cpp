@@ -96,7 +96,7 @@ TEST (HostileFileReadersTest, MalformedFilesReadAsDefaultsAndStayUntouched)
 
 TEST (HostileFileReadersTest, NextSaveReplacesAMalformedFile)
 {
-    const SettingsStore settings (identifier);
+    SettingsStore settings (identifier);
     put (settings.getFile(), std::string (200000, '['));
     settings.save (settings.load());
     EXPECT_TRUE (JsonFile::read (settings.getFile()).isObject());

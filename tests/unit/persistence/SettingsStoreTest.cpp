@@ -69,7 +69,7 @@ TEST (SettingsStoreTest, RoundTripKeepsEveryValue)
     state.visible = placement ({ -1200, 40, 420, 620 }, { -1920, 0, 1920, 1080 }, 1.25, true);
     state.ghost = placement ({ 100, 200, 210, 310 }, { 0, 0, 2560, 1440 }, 2.0, true);
 
-    const SettingsStore store (identifier);
+    SettingsStore store (identifier);
     store.save (state);
 
     expectSameState (store.load(), state);
@@ -257,7 +257,7 @@ TEST (SettingsStoreTest, PlacementsRoundTripThroughVar)
 //==============================================================================
 TEST (SettingsStoreTest, UnusableFilesReadAsDefaultsAndTheNextSaveWritesAValidFile)
 {
-    const SettingsStore store (identifier);
+    SettingsStore store (identifier);
     expectSameState (store.load(), {});
 
     PersistentState state;
@@ -288,7 +288,7 @@ TEST (SettingsStoreTest, SaveCreatesMissingFoldersAndNeverUsesAnotherSavesTempor
 {
     ASSERT_FALSE (coreFolder().getParentDirectory().exists());
 
-    const SettingsStore store (identifier);
+    SettingsStore store (identifier);
     store.save ({});
 
     EXPECT_EQ (test::namesIn (coreFolder()), "org.velmor.calculator.json");
@@ -305,7 +305,8 @@ TEST (SettingsStoreTest, SaveCreatesMissingFoldersAndNeverUsesAnotherSavesTempor
 
 TEST (SettingsStoreTest, CopiesSavingAtTheSameMomentNeverLeaveAHalfWrittenFile)
 {
-    const SettingsStore store (identifier);
+    SettingsStore store (identifier);
+    SettingsStore otherCopy (identifier);
     store.save ({});
 
     std::atomic<bool> running{ true };
@@ -319,17 +320,17 @@ TEST (SettingsStoreTest, CopiesSavingAtTheSameMomentNeverLeaveAHalfWrittenFile)
                     ++unreadable;
         });
 
-    const auto saveMany = [&store] (bool pinned)
+    const auto saveMany = [] (SettingsStore& copy, bool pinned)
     {
         PersistentState state;
         state.settings.pinned = pinned;
 
         for (int i = 0; i < 300; ++i)
-            store.save (state);
+            copy.save (state);
     };
 
-    std::thread first (saveMany, true);
-    std::thread second (saveMany, false);
+    std::thread first (saveMany, std::ref (store), true);
+    std::thread second (saveMany, std::ref (otherCopy), false);
     first.join();
     second.join();
     running = false;
@@ -348,12 +349,13 @@ TEST (SettingsStoreTest, SaveWhoseFolderCannotBeCreatedWritesNothing)
 
     EXPECT_TRUE (blocker.existsAsFile());
     EXPECT_EQ (blocker.getSize(), 0);
-    EXPECT_EQ (test::namesIn (blocker.getParentDirectory()), "Core");
+    // Only the folder of the save's lock is made beside it.
+    EXPECT_EQ (test::namesIn (blocker.getParentDirectory()), "Core, Locks");
 }
 
 TEST (SettingsStoreTest, ReaderNeverFindsTheFileMissingWhileSaving)
 {
-    const SettingsStore store (identifier);
+    SettingsStore store (identifier);
     PersistentState state;
     store.save (state);
 

@@ -1,0 +1,93 @@
+#include "EngineFixture.h"
+
+namespace VELMOR::test
+{
+namespace
+{
+
+/** Another running copy's settings file, as its own store writes it. */
+class EngineSharedSettingsTest : public EngineFixture
+{
+protected:
+    /** Another copy that starts (agreeing with the file) and then changes its settings on its panel. */
+    void otherCopyChanges (std::function<void (Settings&)> change)
+    {
+        if (otherStore == nullptr)
+        {
+            otherStore = std::make_unique<SettingsStore> ("org.velmor.calculator");
+            otherState = otherStore->load();
+            ASSERT_TRUE (otherStore->save (otherState));
+        }
+
+        change (otherState.settings);
+        ASSERT_TRUE (otherStore->save (otherState));
+    }
+
+    std::unique_ptr<SettingsStore> otherStore;
+    PersistentState otherState;
+};
+
+TEST_F (EngineSharedSettingsTest, AnotherCopysChangeShowsOnTheFaceAndOnTheGhost)
+{
+    startEngine();
+    otherCopyChanges ([] (Settings& s) { s.darkTheme = false, s.ghostScale = 0.3, s.pinned = true; });
+
+    host.calls.clear();
+    tickAfter (Engine::visiblePeriod);
+    EXPECT_EQ (host.callNames(), (std::vector<juce::String>{ "presentApplication" }));
+    EXPECT_FALSE (host.lastSettings.darkTheme);
+    EXPECT_FALSE (host.lastSettings.pinned) << "the pin belongs to the other window";
+
+    // The next ghost has the new size; a change while it is a ghost repaints it.
+    ghostTheWindow();
+    EXPECT_EQ (host.bounds.getWidth(), 126);
+    otherCopyChanges ([] (Settings& s) { s.labelEnabled = false; });
+    host.calls.clear();
+    runFor (Engine::settingsCheckInterval + Engine::ghostPeriod, Engine::ghostPeriod);
+    EXPECT_EQ (host.callNames(), (std::vector<juce::String>{ "presentGhost" }));
+    EXPECT_FALSE (host.lastSettings.labelEnabled);
+    EXPECT_FALSE (host.lastSettings.darkTheme);
+}
+
+TEST_F (EngineSharedSettingsTest, ItsOwnSavesNeverUndoAnotherCopysChange)
+{
+    startEngine();
+    otherCopyChanges ([] (Settings& s) { s.darkTheme = false; });
+
+    // Before its next check this copy changes a setting of its own and ghosts:
+    // two saves, both keeping the other copy's theme.
+    engine->settingsChanged (
+        [this]
+        {
+            auto s = access().persistentState().settings;
+            s.borderWidth = 4.0;
+            return s;
+        }());
+    EXPECT_FALSE (access().store().load().settings.darkTheme);
+    ghostTheWindow();
+
+    const auto stored = access().store().load().settings;
+    EXPECT_FALSE (stored.darkTheme);
+    EXPECT_EQ (stored.borderWidth, 4.0);
+    EXPECT_FALSE (access().persistentState().settings.darkTheme);
+    EXPECT_FALSE (host.lastSettings.darkTheme);
+}
+
+TEST_F (EngineSharedSettingsTest, AWindowStoppedLongerThanTheStaleAgeGhostsWhenAnotherTookTheSlot)
+{
+    startEngine();
+    pointAt (host.bounds.getCentre());
+    tickAfter (Engine::visiblePeriod);
+
+    // The process is stopped: no tick for five seconds, while another copy
+    // opens from its ghost.
+    advance (5000.0);
+    ASSERT_TRUE (otherCopy().claimVisibleFromHover ({ 1200, 100, 420, 620 }));
+
+    tickAfter (1.0);
+    EXPECT_EQ (state(), EngineState::ghosting);
+    EXPECT_TRUE (access().registry().readEntries (access().registry().visibleFile).size() == 1);
+}
+
+} // namespace
+} // namespace VELMOR::test
