@@ -1036,6 +1036,11 @@ void VELMORContent::persistPreferences()
     preferences.previousDisplay = previousDisplayToggle.getToggleState();
     if (! calculator.error)
         preferences.lastDisplay = calculator.display;
+
+    // The save waits for the disk; the user sees the new display first.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
+
     preferencesStore.save (preferences);
 }
 
