@@ -4,6 +4,13 @@
 
 #include <functional>
 
+namespace juce
+{
+// The message loop's own step (juce_events, Linux): dispatches what is ready,
+// or returns false at once when nothing is.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace VELMOR::test
 {
 namespace
@@ -25,7 +32,11 @@ struct CountingTimer final : public EventLoopTimer
 
 void runMessageLoopFor (int milliseconds)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }
 
 TEST (EventLoopTimerTest, TicksThroughTheMessageLoopUntilStopped)

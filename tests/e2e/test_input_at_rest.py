@@ -7,6 +7,7 @@ thread was busy must not wait for the next X event to be handled."""
 
 import fcntl
 import os
+import threading
 import time
 import unittest
 from pathlib import Path
@@ -53,24 +54,39 @@ class InputAtRestTest(AppTestCase):
             self.assertEqual(wait_for(app.preferences)["lastDisplay"], shown)
 
     def test_a_key_typed_while_the_program_waits_for_a_lock_is_applied_once_free(self):
-        # The pointer rests on the window, as when the user types into it: each
-        # tick of the visible window then asks the X server for the pointer.
+        # The pointer sweeps over two keys until the program blocks, so that
+        # frames of their hover highlight are in flight: once free, the program
+        # collects their completion from the X connection, and with it the key.
         app = self.launch()
         app.wait_for_focus()
-        app.move_pointer(*app.content_point(200, 100))
-        app.move_pointer(*app.content_point(204, 104))
+        keys = app.key_centre("7"), app.key_centre("8")
+        app.move_pointer(*keys[0])
         app.press("1")
         self.assertEqual(app.press("2"), "12")
+
+        sweeping = threading.Event()
+        sweeping.set()
+
+        def sweep():
+            while sweeping.is_set():
+                for point in keys:
+                    self.display.xdotool("mousemove", *point)
 
         lock_folder = app.config_dir / "Locks"
         lock_folder.mkdir(parents=True, exist_ok=True)
         descriptor = os.open(lock_folder / GHOST_LOCK, os.O_RDWR | os.O_CREAT, 0o644)
         self.addCleanup(os.close, descriptor)
+        sweeper = threading.Thread(target=sweep)
+        sweeper.start()
         fcntl.flock(descriptor, fcntl.LOCK_EX)
         taken = time.monotonic()
         try:
-            wait_for(lambda: blocked_in_flock(app.pid), 5, interval=0.01,
-                     what="the program to wait for the ghost occupancy lock")
+            try:
+                wait_for(lambda: blocked_in_flock(app.pid), 5, interval=0.002,
+                         what="the program to wait for the ghost occupancy lock")
+            finally:
+                sweeping.clear()
+                sweeper.join()
             app.key("3")
             time.sleep(max(0.3, taken + 1.5 - time.monotonic()))
             self.assertEqual(app.preferences()["lastDisplay"], "12", "the key was handled while the lock was held")
