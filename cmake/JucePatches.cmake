@@ -50,34 +50,63 @@ function(velmor_apply_juce_patches)
     endif()
 
     if(NOT previous_stamp STREQUAL stamp)
-        file(REMOVE_RECURSE "${VELMOR_JUCE_MODULES_DIR}")
-        file(MAKE_DIRECTORY "${VELMOR_JUCE_MODULES_DIR}")
+        # The patches are applied to a fresh copy in a staging folder; only the
+        # files whose text differs from the previous build's are then written,
+        # so that changing one patch recompiles only what it touches.
+        set(staging "${CMAKE_BINARY_DIR}/juce-modules-staging")
+        file(REMOVE_RECURSE "${staging}")
+        file(MAKE_DIRECTORY "${staging}" "${VELMOR_JUCE_MODULES_DIR}")
+        file(REMOVE "${stamp_file}")
 
         foreach(module IN LISTS module_names)
+            set(target_dir "${VELMOR_JUCE_MODULES_DIR}/${module}")
+
             if(module IN_LIST patched_modules)
-                file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${VELMOR_JUCE_MODULES_DIR}")
+                file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${staging}")
 
                 foreach(patch_name IN LISTS VELMOR_JUCE_PATCHES_${module})
                     execute_process(
                         COMMAND "${VELMOR_PATCH_EXECUTABLE}" -p1 --fuzz=0 --batch --forward --no-backup-if-mismatch
-                                -d "${VELMOR_JUCE_MODULES_DIR}/${module}"
+                                -d "${staging}/${module}"
                                 -i "${VELMOR_JUCE_PATCH_DIR}/${module}/${patch_name}"
                         RESULT_VARIABLE patch_result
                         OUTPUT_VARIABLE patch_output
                         ERROR_VARIABLE patch_output)
 
                     if(NOT patch_result EQUAL 0)
-                        file(REMOVE_RECURSE "${VELMOR_JUCE_MODULES_DIR}")
+                        file(REMOVE_RECURSE "${staging}")
                         message(FATAL_ERROR
                             "JUCE patch ${module}/${patch_name} does not apply to JUCE ${JUCE_VERSION} "
                             "(${JUCE_MODULES_DIR}/${module}); refresh it for this version of JUCE.\n${patch_output}")
                     endif()
                 endforeach()
+
+                if(IS_SYMLINK "${target_dir}")
+                    file(REMOVE "${target_dir}")
+                endif()
+
+                file(GLOB_RECURSE staged RELATIVE "${staging}/${module}" "${staging}/${module}/*")
+                file(GLOB_RECURSE present RELATIVE "${target_dir}" "${target_dir}/*")
+                foreach(file_name IN LISTS staged)
+                    get_filename_component(folder "${target_dir}/${file_name}" DIRECTORY)
+                    file(MAKE_DIRECTORY "${folder}")
+                    file(COPY_FILE "${staging}/${module}/${file_name}" "${target_dir}/${file_name}" ONLY_IF_DIFFERENT)
+                endforeach()
+                list(REMOVE_ITEM present ${staged})
+                foreach(file_name IN LISTS present)
+                    file(REMOVE "${target_dir}/${file_name}")
+                endforeach()
             elseif(IS_DIRECTORY "${JUCE_MODULES_DIR}/${module}")
-                file(CREATE_LINK "${JUCE_MODULES_DIR}/${module}" "${VELMOR_JUCE_MODULES_DIR}/${module}" SYMBOLIC)
+                if(EXISTS "${target_dir}" AND NOT IS_SYMLINK "${target_dir}")
+                    file(REMOVE_RECURSE "${target_dir}")
+                endif()
+                if(NOT EXISTS "${target_dir}")
+                    file(CREATE_LINK "${JUCE_MODULES_DIR}/${module}" "${target_dir}" SYMBOLIC)
+                endif()
             endif()
         endforeach()
 
+        file(REMOVE_RECURSE "${staging}")
         file(WRITE "${stamp_file}" "${stamp}")
         list(JOIN patched_modules ", " patched_list)
         message(STATUS "JUCE ${JUCE_VERSION}: patched ${patched_list} in ${VELMOR_JUCE_MODULES_DIR}")
