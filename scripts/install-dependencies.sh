@@ -8,7 +8,7 @@ packages=(
     build-essential cmake pkg-config python3
     juce-modules-source
     libfreetype-dev libfontconfig1-dev fonts-dejavu-core
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxi-dev
     libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils xclip

@@ -1,19 +1,69 @@
 #include "app/X11PointerSource.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 namespace VELMOR
 {
 
 struct X11PointerSource::Connection
 {
+    /** Asks for the raw pointer, key and button events of every device. */
+    bool watchInput()
+    {
+        int opcode = 0, event = 0, error = 0;
+        int major = 2, minor = 0;
+
+        if (! XQueryExtension (display, "XInputExtension", &opcode, &event, &error)
+            || XIQueryVersion (display, &major, &minor) != Success)
+            return false;
+
+        unsigned char bits[XIMaskLen (XI_LASTEVENT)] = {};
+        XISetMask (bits, XI_RawMotion);
+        XISetMask (bits, XI_RawKeyPress);
+        XISetMask (bits, XI_RawKeyRelease);
+        XISetMask (bits, XI_RawButtonPress);
+        XISetMask (bits, XI_RawButtonRelease);
+
+        XIEventMask mask{ XIAllMasterDevices, (int) sizeof (bits), bits };
+
+        if (XISelectEvents (display, DefaultRootWindow (display), &mask, 1) != Success)
+            return false;
+
+        XFlush (display);
+        return true;
+    }
+
+    /** Reads, without waiting, the input events that arrived since the last
+        call; true when there was any.
+    */
+    bool inputArrived()
+    {
+        auto arrived = false;
+
+        while (XEventsQueued (display, QueuedAfterReading) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            arrived = true;
+        }
+
+        return arrived;
+    }
+
     ::Display* display = nullptr;
+    bool watchesInput = false;
+    std::optional<Reading> reading;
+    double readingTime = 0.0;
 };
 
 X11PointerSource::X11PointerSource()
     : connection (std::make_unique<Connection>())
 {
     connection->display = XOpenDisplay (nullptr);
+
+    if (connection->display != nullptr)
+        connection->watchesInput = connection->watchInput();
 }
 
 X11PointerSource::~X11PointerSource()
@@ -29,6 +79,13 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
     if (display == nullptr)
         return std::nullopt;
 
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto inputArrived = connection->watchesInput && connection->inputArrived();
+
+    if (connection->watchesInput && ! inputArrived && connection->reading.has_value()
+        && now - connection->readingTime < maximumReadingAge)
+        return connection->reading;
+
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int mask = 0;
@@ -40,7 +97,10 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
     const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (
         juce::Point<float> (static_cast<float> (rootX), static_cast<float> (rootY)));
 
-    return Reading{ { juce::roundToInt (logical.x), juce::roundToInt (logical.y) }, (mask & ShiftMask) != 0 };
+    connection->reading = Reading{ { juce::roundToInt (logical.x), juce::roundToInt (logical.y) },
+                                   (mask & ShiftMask) != 0 };
+    connection->readingTime = now;
+    return connection->reading;
 }
 
 } // namespace VELMOR

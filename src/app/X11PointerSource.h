@@ -16,6 +16,13 @@ namespace VELMOR
     separate connection never carries the window's events, so the engine's
     frequent queries cannot hold back a key or a click. It also reports the
     Shift key as it is right now.
+
+    The connection listens to the raw input events of the whole screen
+    (XInput 2) and reads them only when asked, without waiting: while no
+    pointer moved and no key or button changed, it answers from its last
+    reading instead of a round trip to the server, which would wake the
+    process once more on every engine tick. A reading is renewed at least
+    every maximumReadingAge milliseconds (a warped pointer sends no input).
 */
 class X11PointerSource final
 {
@@ -31,6 +38,9 @@ public:
     */
     X11PointerSource();
     ~X11PointerSource();
+
+    /** Longest time (ms) a reading is answered again without asking the server. */
+    static constexpr double maximumReadingAge = 500.0;
 
     /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
     std::optional<Reading> query() const;

@@ -4,6 +4,7 @@
 #include "app/WindowHost.h"
 #include "engine/EngineSources.h"
 #include "engine/EngineState.h"
+#include "engine/EventLoopTimer.h"
 #include "engine/GlobalGhostFile.h"
 #include "occupancy/GhostRegistry.h"
 #include "occupancy/UserInterProcessLock.h"
@@ -22,7 +23,7 @@ namespace VELMOR
     through the occupancy files and the global ghost file, and drives the
     window only through WindowHost. Everything runs on the message thread.
 */
-class Engine : private juce::Timer
+class Engine : private EventLoopTimer
 {
 public:
     /** Timer periods, in milliseconds. */
