@@ -25,7 +25,7 @@ class Sampler(threading.Thread):
 
     def run(self):
         while not self._stopping.is_set():
-            geometries = [app.geometry() for app in self.apps]
+            geometries = [app.consistent_geometry() for app in self.apps]
             kinds = sorted(row["kind"] for row in self.apps[0].visible_rows())
             self.samples.append((round(time.monotonic() - self._start_time, 3), geometries, kinds))
 

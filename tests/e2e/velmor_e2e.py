@@ -381,6 +381,19 @@ class App:
                       self.display.xdotool("getwindowgeometry", "--shell", self.window).split())
         return tuple(int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
 
+    def consistent_geometry(self, attempts=5):
+        """Like geometry(), for a window that may be moving: xdotool reads the
+        size and the position with separate requests, so a move between them
+        gives a rectangle the window never had (the old size at the new
+        place). Reads until two readings in a row agree."""
+        reading = self.geometry()
+        for _ in range(attempts):
+            again = self.geometry()
+            if again == reading:
+                break
+            reading = again
+        return reading
+
     def wait_for_geometry(self, expected, timeout=DEFAULT_TIMEOUT, what=None):
         """Waits until the window has the geometry expected: a tuple
         (x, y, width, height), or a predicate on that tuple."""
