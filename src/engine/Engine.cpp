@@ -62,6 +62,7 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     applyingBounds = true;
     host.setWindowBounds (bounds);
     applyingBounds = wasApplying;
+    lastOwnMove = currentTime();
 }
 
 void Engine::setWindowResizable (bool resizable)
@@ -595,10 +596,12 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            // The window's own moves make the window system report the pointer
-            // entering (at a position read against the moved window): only a
-            // pointer that has really left the anchor starts a hover.
-            else if (screenPosition != hoverAnchor && host.pointerScreenPosition() != hoverAnchor)
+            // Right after the engine moved the window, the window system may
+            // report the pointer entering it at a position read against the
+            // moved window: then only a pointer that has really left the
+            // anchor starts a hover.
+            else if (screenPosition != hoverAnchor
+                     && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
             {
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);

@@ -42,6 +42,13 @@ public:
     static constexpr double overlapCheckInterval = 250.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
+    /** For this long after the engine moved the window, a pointer report
+        counts as a move only when the pointer really left the hover anchor:
+        the window system reports the pointer entering a window that moved
+        under it, at a position read against the window's new place.
+    */
+    static constexpr double ownMoveEcho = 500.0;
+
     /** How often the settings file is checked for another copy's changes, in milliseconds. */
     static constexpr double settingsCheckInterval = 240.0;
 
@@ -178,6 +185,7 @@ private:
     double savePendingSince = 0.0;
     double lastOverlapCheck = 0.0;
     double quietUntil = 0.0;
+    double lastOwnMove = 0.0;
     double lastSettingsCheck = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)

@@ -168,7 +168,10 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
         for (int i = 0; i < 60; ++i)
         {
             tickAfter (16);
-            engine->pointerEntered (misread);
+
+            // The reports of the window's last moves arrive right after them.
+            if (state() == EngineState::settling || i * 16 < Engine::ownMoveEcho - 100)
+                engine->pointerEntered (misread);
         }
 
         ASSERT_EQ (state(), EngineState::ghost) << "the ghost opened under a pointer that did not move";

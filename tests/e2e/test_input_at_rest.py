@@ -22,7 +22,7 @@ SHOW_BOUND = 1.0
 # row (at least once a second).
 GHOST_LOCK = "VELMOR-Ghost-Occupancy-v1"
 
-FLOCK_SYSCALL = "73"  # x86-64
+NANOSLEEP_SYSCALLS = ("35", "230")  # x86-64 nanosleep, clock_nanosleep
 
 
 def display_region(app):
@@ -31,10 +31,11 @@ def display_region(app):
     return x, y, app.content_width() - 40, 120
 
 
-def blocked_in_flock(pid):
-    """The process's main thread waits in flock()."""
+def waiting_for_lock(pid):
+    """The process's main thread sleeps between two tries of a lock: the
+    message loop itself only ever sleeps in poll()."""
     try:
-        return Path(f"/proc/{pid}/syscall").read_text().split()[0] == FLOCK_SYSCALL
+        return Path(f"/proc/{pid}/syscall").read_text().split()[0] in NANOSLEEP_SYSCALLS
     except (OSError, IndexError):
         return False
 
@@ -79,22 +80,23 @@ class InputAtRestTest(AppTestCase):
         sweeper = threading.Thread(target=sweep)
         sweeper.start()
         fcntl.flock(descriptor, fcntl.LOCK_EX)
-        taken = time.monotonic()
         try:
+            # The program waits a moment for the lock, then gives up and goes
+            # on; the key is typed while it waits.
             try:
-                wait_for(lambda: blocked_in_flock(app.pid), 5, interval=0.002,
+                wait_for(lambda: waiting_for_lock(app.pid), 5, interval=0.001,
                          what="the program to wait for the ghost occupancy lock")
+                app.key("3")
             finally:
                 sweeping.clear()
                 sweeper.join()
-            app.key("3")
-            time.sleep(max(0.3, taken + 1.5 - time.monotonic()))
-            self.assertEqual(app.preferences()["lastDisplay"], "12", "the key was handled while the lock was held")
+            wait_for(lambda: (app.preferences() or {}).get("lastDisplay") == "123", SHOW_BOUND, interval=0.01,
+                     what="the key typed while the program was busy to be applied without further input")
+            time.sleep(1.0)
         finally:
             fcntl.flock(descriptor, fcntl.LOCK_UN)
-
-        wait_for(lambda: (app.preferences() or {}).get("lastDisplay") == "123", SHOW_BOUND, interval=0.01,
-                 what="the key typed while the program was busy to be applied without further input")
+        # Typing goes on as usual once the lock is free.
+        self.assertEqual(app.press("4"), "1234")
 
 
 if __name__ == "__main__":
