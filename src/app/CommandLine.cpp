@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/GlobalGhostFile.h"
+#include "occupancy/GhostRegistry.h"
 #include "occupancy/UserInterProcessLock.h"
 
 #include <ostream>
@@ -22,17 +23,12 @@ juce::StringArray argumentsAfterName (int argc, const char* const* argv)
     return arguments;
 }
 
-double wallClockSeconds()
-{
-    return static_cast<double> (juce::Time::currentTimeMillis()) / 1000.0;
-}
-
 int issueGlobalGhostCommand (std::ostream& err)
 {
     const auto file = GlobalGhostFile::defaultFile();
     UserInterProcessLock lock (GlobalGhostFile::lockName);
 
-    const auto issued = GlobalGhostFile::issue (file, lock, wallClockSeconds);
+    const auto issued = GlobalGhostFile::issue (file, lock, GhostRegistry::systemWallClock);
 
     if (issued.written)
         return CommandLine::success;

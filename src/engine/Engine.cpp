@@ -58,10 +58,8 @@ OccupancyKind Engine::ownKind() const noexcept
 
 void Engine::moveWindow (juce::Rectangle<int> bounds)
 {
-    const auto wasApplying = applyingBounds;
-    applyingBounds = true;
+    const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
-    applyingBounds = wasApplying;
     lastOwnMove = currentTime();
 }
 
@@ -69,10 +67,8 @@ void Engine::setWindowResizable (bool resizable)
 {
     // The window re-lays itself out when its resize rules change and reports
     // that as a resize; it is the engine's own change, not the user's.
-    const auto wasApplying = applyingBounds;
-    applyingBounds = true;
+    const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowResizable (resizable);
-    applyingBounds = wasApplying;
 }
 
 void Engine::savePlacementNow()
@@ -149,7 +145,8 @@ void Engine::start()
     // The first start puts the whole calculator on screen (a saved place is
     // the user's own and only recovered onto the displays).
     if (! hasSavedPlace)
-        visibleBounds = GhostGeometry::movedInside (visibleBounds, displays.workAreaFor (visibleBounds, fallbackWorkArea()));
+        visibleBounds =
+            GhostGeometry::movedInside (visibleBounds, displays.workAreaFor (visibleBounds, fallbackWorkArea()));
 
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();

@@ -48,13 +48,13 @@ void EventLoopTimer::arm (int milliseconds)
     if (fd < 0)
         return;
 
-    itimerspec spec {};
-    spec.it_value.tv_sec = milliseconds / 1000;
-    spec.it_value.tv_nsec = (milliseconds % 1000) * 1000000L;
-    spec.it_interval = spec.it_value;
+    itimerspec period {};
+    period.it_value.tv_sec = milliseconds / 1000;
+    period.it_value.tv_nsec = (milliseconds % 1000) * 1000000L;
+    period.it_interval = period.it_value;
 
     // Setting the time also clears the expirations not yet read.
-    timerfd_settime (fd, 0, &spec, nullptr);
+    timerfd_settime (fd, 0, &period, nullptr);
 }
 
 void EventLoopTimer::handleReadable()

@@ -109,9 +109,11 @@ juce::File GhostRegistry::getLayoutFolder()
 
 double GhostRegistry::currentTime() const
 {
-    if (wallClock)
-        return wallClock();
+    return wallClock ? wallClock() : systemWallClock();
+}
 
+double GhostRegistry::systemWallClock()
+{
     return static_cast<double> (juce::Time::currentTimeMillis()) / 1000.0;
 }
 

@@ -60,6 +60,11 @@ public:
     /** The current wall-clock time in seconds, as every operation takes it. */
     double currentTime() const;
 
+    /** The wall clock every copy compares its rows and stamps on: seconds
+        since 1970-01-01 UTC, with millisecond resolution.
+    */
+    static double systemWallClock();
+
     //==============================================================================
     /** Reads the rows of an occupancy file in file order. A missing or unreadable
         file, or one that is not a JSON array, gives no rows; rows that are not

@@ -75,9 +75,7 @@ bool booleanProperty (const juce::var& object, const juce::Identifier& name, boo
 */
 bool holdsSettings (const juce::var& root)
 {
-    return root.getDynamicObject() != nullptr && ! root.isArray() &&
-           root.getProperty ("settings", {}).getDynamicObject() != nullptr &&
-           ! root.getProperty ("settings", {}).isArray();
+    return root.isObject() && root.getProperty ("settings", {}).isObject();
 }
 
 } // namespace
@@ -203,17 +201,7 @@ bool SettingsStore::save (const PersistentState& state)
 
     // Under the lock no other copy replaces the file between this read and
     // the write below.
-    const auto current = identity();
-
-    if (current != seen)
-    {
-        const auto root = JsonFile::read (file);
-
-        if (holdsSettings (root))
-            onDisk = settingsFromVar (root);
-
-        seen = current;
-    }
+    rereadIfChanged();
 
     const auto mine = normalised (state.settings);
     auto merged = state;
@@ -236,21 +224,8 @@ std::optional<Settings> SettingsStore::refresh (const PersistentState& state)
     if (saveOwed && ! save (state))
         return std::nullopt;
 
-    const auto current = identity();
-
-    if (current != seen)
-    {
-        seen = current;
-        const auto root = JsonFile::read (file);
-
-        // A file that cannot be read, or has no settings, is no copy's choice.
-        if (! holdsSettings (root))
-            return std::nullopt;
-
-        onDisk = settingsFromVar (root);
-    }
-
-    if (! agreed.has_value())
+    // A file that cannot be read, or has no settings, is no copy's choice.
+    if (! rereadIfChanged() || ! agreed.has_value())
         return std::nullopt;
 
     // What this copy changed and could not save yet stays its own change.
@@ -293,6 +268,23 @@ bool SettingsStore::write (const PersistentState& state) const
     // together on a global command) never mix their texts; the user's
     // settings survive a power cut.
     return JsonFile::write (file, juce::var (root.get()), JsonFile::Durability::synced);
+}
+
+bool SettingsStore::rereadIfChanged()
+{
+    const auto current = identity();
+
+    if (current == seen)
+        return true;
+
+    seen = current;
+    const auto root = JsonFile::read (file);
+
+    if (! holdsSettings (root))
+        return false;
+
+    onDisk = settingsFromVar (root);
+    return true;
 }
 
 SettingsStore::FileIdentity SettingsStore::identity() const

@@ -99,6 +99,11 @@ private:
     };
 
     FileIdentity identity() const;
+
+    /** Reads the file's settings into onDisk when the file changed since it
+        was last seen; false when it changed into one without settings.
+    */
+    bool rereadIfChanged();
     bool write (const PersistentState& state) const;
 
     juce::File file;
