@@ -8,10 +8,10 @@ packages=(
     build-essential cmake pkg-config python3 patch
     juce-modules-source
     libfreetype-dev libfontconfig1-dev fonts-dejavu-core
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxi-dev
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxi-dev libxrender-dev libxfixes-dev
     libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick x11-utils xclip
+    xvfb xauth xdotool imagemagick x11-utils xclip picom openbox x11-apps
     dpkg-dev desktop-file-utils appstream lintian man-db
 )
 

@@ -2,7 +2,7 @@
 
 #include "engine/GlobalGhostFile.h"
 #include "occupancy/GhostRegistry.h"
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <ostream>
 

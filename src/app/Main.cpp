@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/VELMORApplication.h"
-#include "app/XDisplayCheck.h"
+#include "x11/XDisplayCheck.h"
 
 #include <iostream>
 

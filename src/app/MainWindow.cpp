@@ -12,13 +12,21 @@ namespace VELMOR
 
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
-                            true)
+                            false),
+      compositing (compositorWatch.compositorRunning())
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
+
+    // The window is made with an alpha channel whether or not a compositor
+    // runs now, so that one started later shows it translucent without the
+    // window being made again. (The document window would turn a transparent
+    // background opaque black when no compositor runs at this moment.)
+    setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::transparentBlack);
     setOpaque (false);
     setAlwaysOnTop (true);
     setDropShadowEnabled (true);
+    addToDesktop();
 
     // The desktop's icon for the window (task bars, switchers): the same
     // picture as the menu entry's.
@@ -71,8 +79,10 @@ MainWindow::MainWindow()
 
     engine->start();
 
+    compositorWatch.onChange = [this] (bool running) { compositorChanged (running); };
+
     setVisible (true);
-    updateInputShape();
+    updateWindowShape();
     content->grabKeyboardFocus();
 }
 
@@ -145,19 +155,19 @@ juce::Image MainWindow::captureWindowSnapshot()
 void MainWindow::presentApplication (const Settings& settings)
 {
     content->setMode (ContentMode::application, settings);
-    updateInputShape();
+    updateWindowShape();
 }
 
 void MainWindow::presentSettings (const Settings& settings)
 {
     content->setMode (ContentMode::settings, settings);
-    updateInputShape();
+    updateWindowShape();
 }
 
 void MainWindow::presentPalette (const Settings& settings)
 {
     content->setMode (ContentMode::palette, settings);
-    updateInputShape();
+    updateWindowShape();
 }
 
 void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
@@ -168,7 +178,7 @@ void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, 
     content->transitionFrameAlpha = frameAlpha;
     content->ghostLabelText = label;
     content->setMode (ContentMode::transition, settings);
-    updateInputShape();
+    updateWindowShape();
 }
 
 void MainWindow::presentGhost (const Settings& settings, const juce::String& label)
@@ -178,7 +188,7 @@ void MainWindow::presentGhost (const Settings& settings, const juce::String& lab
     content->transitionFrameAlpha = 1.0f;
     content->ghostLabelText = label;
     content->setMode (ContentMode::ghost, settings);
-    updateInputShape();
+    updateWindowShape();
 }
 
 void MainWindow::setWindowResizable (bool)
@@ -204,18 +214,42 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
 
-void MainWindow::updateInputShape()
+void MainWindow::compositorChanged (bool running)
 {
-    // Clicks outside the content's active hit area reach the window below
-    // instead of being swallowed by the transparent rest of the window.
+    if (running == compositing)
+        return;
+
+    compositing = running;
+    updateWindowShape();
+    repaint();
+}
+
+void MainWindow::updateWindowShape()
+{
     auto* peer = getPeer();
 
     if (peer == nullptr || content == nullptr)
         return;
 
-    auto region = content->activeHitRegion();
-    region.offsetAll (content->getPosition());
-    inputShape.apply (*peer, region);
+    // Clicks outside the content's active hit area reach the window below
+    // instead of being swallowed by the transparent rest of the window.
+    auto input = content->activeHitRegion();
+    input.offsetAll (content->getPosition());
+    windowShape.applyInput (*peer, input);
+
+    // A compositor blends the window's alpha over what lies below; without
+    // one, the X server would show every transparent pixel black, so the
+    // window is cut to what its face paints.
+    if (compositing)
+    {
+        windowShape.applyBounding (*peer, std::nullopt);
+        return;
+    }
+
+    const auto scale = (float) peer->getPlatformScaleFactor();
+    auto painted = content->paintedRegion (scale);
+    painted.offsetAll ((content->getPosition().toFloat() * scale).roundToInt());
+    windowShape.applyBounding (*peer, painted);
 }
 
 //==============================================================================
@@ -266,7 +300,7 @@ bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
 void MainWindow::resized()
 {
     juce::DocumentWindow::resized();
-    updateInputShape();
+    updateWindowShape();
 
     if (engine != nullptr)
         engine->windowBoundsChanged();

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/WindowHost.h"
-#include "app/X11InputShape.h"
-#include "app/X11PointerSource.h"
+#include "x11/X11CompositorWatch.h"
+#include "x11/X11PointerSource.h"
+#include "x11/X11WindowShape.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,13 +70,23 @@ public:
     /** The ghost engine (null only during construction and destruction). */
     Engine* getEngine() const noexcept { return engine.get(); }
 
+    /** A compositing manager started or stopped on the screen. With one, the
+        window is drawn translucent, alpha and all; without one, only the
+        pixels its face paints are drawn (the window's bounding shape), so
+        its transparent parts show what lies below instead of black. Nothing
+        else about the window changes: face, place and engine state stay.
+    */
+    void compositorChanged (bool running);
+
 private:
     void reportPointer (const juce::MouseEvent& e);
-    void updateInputShape();
+    void updateWindowShape();
 
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;
-    X11InputShape inputShape;
+    X11WindowShape windowShape;
+    X11CompositorWatch compositorWatch;
+    bool compositing = false;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 

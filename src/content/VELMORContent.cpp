@@ -3,6 +3,8 @@
 #include "calculator/PastedNumber.h"
 #include "content/TextMetrics.h"
 
+#include <vector>
+
 namespace VELMOR
 {
 namespace
@@ -470,22 +472,8 @@ void VELMORContent::paint (juce::Graphics& g)
                 g.fillRoundedRectangle (ghostLabelHitBounds().toFloat(), 3.0f);
         }
 
-        if (currentSettings.borderEnabled)
-        {
-            const auto thickness = (float) currentSettings.borderWidth;
-            const auto inset = (float) (0.5 * currentSettings.borderWidth);
-            g.setColour (theme.ghostFrame (transitionFrameAlpha));
-            g.drawRoundedRectangle (inset, inset, juce::jmax (w - 2.0f * inset, 0.0f),
-                                    juce::jmax (h - 2.0f * inset, 0.0f), 7.0f, thickness);
-        }
-
-        if (mode == ContentMode::ghost && currentSettings.labelEnabled)
-        {
-            g.setColour (currentSettings.baseColour);
-            g.setFont (TextMetrics::font ((float) currentSettings.labelFontSize, juce::Font::bold));
-            g.drawFittedText (ghostLabelText, ghostLabelHitBounds(), juce::Justification::centred, 1, 0.0f);
-        }
-
+        paintGhostFrame (g, theme.ghostFrame (transitionFrameAlpha));
+        paintGhostLabel (g, currentSettings.baseColour);
         return;
     }
 
@@ -521,6 +509,99 @@ void VELMORContent::paint (juce::Graphics& g)
         for (const auto* slider : { &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider })
             paintSliderName (g, currentSettings.darkTheme, *slider);
     }
+}
+
+void VELMORContent::paintGhostFrame (juce::Graphics& g, juce::Colour colour) const
+{
+    if (! currentSettings.borderEnabled)
+        return;
+
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto thickness = (float) currentSettings.borderWidth;
+    const auto inset = (float) (0.5 * currentSettings.borderWidth);
+    g.setColour (colour);
+    g.drawRoundedRectangle (inset, inset, juce::jmax (w - 2.0f * inset, 0.0f), juce::jmax (h - 2.0f * inset, 0.0f),
+                            7.0f, thickness);
+}
+
+void VELMORContent::paintGhostLabel (juce::Graphics& g, juce::Colour colour) const
+{
+    if (mode != ContentMode::ghost || ! currentSettings.labelEnabled)
+        return;
+
+    g.setColour (colour);
+    g.setFont (TextMetrics::font ((float) currentSettings.labelFontSize, juce::Font::bold));
+    g.drawFittedText (ghostLabelText, ghostLabelHitBounds(), juce::Justification::centred, 1, 0.0f);
+}
+
+juce::RectangleList<int> VELMORContent::paintedRegion (float scale) const
+{
+    const auto width = juce::roundToInt ((float) getWidth() * scale);
+    const auto height = juce::roundToInt ((float) getHeight() * scale);
+    const juce::Rectangle<int> whole{ width, height };
+    const bool snapshotShown = transitionImage.isValid() && transitionImageAlpha > 0.001f;
+
+    if ((mode != ContentMode::ghost && mode != ContentMode::transition) || (mode == ContentMode::transition && snapshotShown))
+        return whole;
+
+    if (whole.isEmpty())
+        return {};
+
+    // The frame and label as a coverage mask: drawn opaque, so a pixel's
+    // value is how much of it they cover.
+    juce::Image mask (juce::Image::SingleChannel, width, height, true);
+    {
+        juce::Graphics g (mask);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        paintGhostFrame (g, juce::Colours::white);
+        paintGhostLabel (g, juce::Colours::white);
+    }
+
+    // Runs of covered pixels, row by row; a run of rows with the same runs
+    // becomes one rectangle per run.
+    const juce::Image::BitmapData pixels (mask, juce::Image::BitmapData::readOnly);
+    juce::RectangleList<int> region;
+    std::vector<juce::Range<int>> open, runs;
+    int openSince = 0;
+
+    const auto close = [&] (int y)
+    {
+        for (const auto& run : open)
+            region.addWithoutMerging ({ run.getStart(), openSince, run.getLength(), y - openSince });
+    };
+
+    for (int y = 0; y < height; ++y)
+    {
+        runs.clear();
+        const auto* row = pixels.getLinePointer (y);
+
+        for (int x = 0; x < width;)
+        {
+            if (row[x * pixels.pixelStride] < 128)
+            {
+                ++x;
+                continue;
+            }
+
+            const auto start = x;
+
+            while (x < width && row[x * pixels.pixelStride] >= 128)
+                ++x;
+
+            runs.push_back ({ start, x });
+        }
+
+        if (runs != open)
+        {
+            close (y);
+            open.swap (runs);
+            openSince = y;
+        }
+    }
+
+    close (height);
+    return region;
 }
 
 //==============================================================================

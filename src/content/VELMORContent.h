@@ -73,6 +73,16 @@ public:
     /** The same rule for the pointer's current position. */
     bool pointerIsInsideActiveHitArea() const;
 
+    /** The part of the component its current face paints, in physical pixels
+        of the given scale (local coordinates times the scale): what a screen
+        without a compositor must show of the window. A ghost, and a
+        transition without its snapshot, are the pixels that the frame ring
+        or the label cover at least half of, whatever the colour's alpha (the
+        nearly invisible hit fill does not count); every other face is the
+        whole component.
+    */
+    juce::RectangleList<int> paintedRegion (float scale) const;
+
     /** Runs one keypad or keyboard command on the calculator, then refreshes
         the display, saves the preferences and takes the keyboard focus.
     */
@@ -115,6 +125,8 @@ private:
     friend struct VELMORContentAccess;
 
     void applyThemeColours();
+    void paintGhostFrame (juce::Graphics& g, juce::Colour colour) const;
+    void paintGhostLabel (juce::Graphics& g, juce::Colour colour) const;
     void applyCalculatorCommand (CalculatorCommand command);
     void finishCalculatorInput();
     void showDisplayMenu();

@@ -7,7 +7,7 @@
 #include "engine/EventLoopTimer.h"
 #include "engine/GlobalGhostFile.h"
 #include "occupancy/GhostRegistry.h"
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 #include "persistence/PersistentState.h"
 #include "persistence/SettingsStore.h"
 

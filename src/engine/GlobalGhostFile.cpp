@@ -1,6 +1,6 @@
 #include "engine/GlobalGhostFile.h"
 
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 #include "persistence/JsonFile.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "occupancy/OccupancyEntry.h"
 #include "occupancy/Resolution.h"
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PersistentState.h"
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/GlobalGhostFile.h"
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/GlobalGhostFile.h"
 
 #include "../persistence/FileWatch.h"
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "occupancy/UserInterProcessLock.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "app/X11PointerSource.h"
+#include "x11/X11PointerSource.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

@@ -1,4 +1,4 @@
-#include "app/XDisplayCheck.h"
+#include "x11/XDisplayCheck.h"
 
 #include <X11/Xlib.h>
 #include <cstdio>

@@ -1,0 +1,105 @@
+#include "x11/X11CompositorWatch.h"
+
+#include <juce_events/juce_events.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+namespace VELMOR
+{
+
+struct X11CompositorWatch::Connection
+{
+    Connection()
+    {
+        display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return;
+
+        const auto screen = DefaultScreen (display);
+        selection = XInternAtom (display, ("_NET_WM_CM_S" + juce::String (screen)).toRawUTF8(), False);
+
+        int errorBase = 0;
+
+        if (XFixesQueryExtension (display, &fixesEventBase, &errorBase))
+        {
+            XFixesSelectSelectionInput (display, RootWindow (display, screen), selection,
+                                        XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                            | XFixesSelectionClientCloseNotifyMask);
+            XFlush (display);
+            watching = true;
+        }
+    }
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool ownerExists() const
+    {
+        return display != nullptr && XGetSelectionOwner (display, selection) != None;
+    }
+
+    /** Reads every report that arrived; true when one was about the selection. */
+    bool drainReports()
+    {
+        bool changed = false;
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            changed = changed || event.type == fixesEventBase + XFixesSelectionNotify;
+        }
+
+        return changed;
+    }
+
+    ::Display* display = nullptr;
+    Atom selection = None;
+    int fixesEventBase = 0;
+    bool watching = false;
+};
+
+X11CompositorWatch::X11CompositorWatch()
+    : connection (std::make_unique<Connection>())
+{
+    running = connection->ownerExists();
+
+    if (connection->watching)
+        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) { readReports(); });
+}
+
+X11CompositorWatch::~X11CompositorWatch()
+{
+    if (connection->watching)
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (connection->display));
+}
+
+bool X11CompositorWatch::compositorRunning() const noexcept
+{
+    return running;
+}
+
+void X11CompositorWatch::readReports()
+{
+    if (! connection->drainReports())
+        return;
+
+    // The owner is asked again rather than taken from the report: a
+    // compositor that is replaced sends a loss and a gain at once.
+    const auto now = connection->ownerExists();
+
+    if (now == running)
+        return;
+
+    running = now;
+
+    if (onChange)
+        onChange (running);
+}
+
+} // namespace VELMOR
