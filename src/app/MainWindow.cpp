@@ -249,7 +249,11 @@ void MainWindow::updateWindowShape()
     const auto scale = (float) peer->getPlatformScaleFactor();
     auto painted = content->paintedRegion (scale);
     painted.offsetAll ((content->getPosition().toFloat() * scale).roundToInt());
-    windowShape.applyBounding (*peer, painted);
+
+    if (painted.containsRectangle ((getLocalBounds().toFloat() * scale).getSmallestIntegerContainer()))
+        windowShape.applyBounding (*peer, std::nullopt);
+    else
+        windowShape.applyBounding (*peer, painted);
 }
 
 //==============================================================================
