@@ -29,7 +29,10 @@ of several runs, with the minimum and maximum.
 Usage (after a build):
     python3 bench/engine_bench.py [--app build/velmor-calculator]
         [--bare build/bench/BareWindow] [--seconds 10] [--runs 5] [--copies 1,8,16]
-        [--only programs|frames|copies]
+        [--only programs|frames|copies] [--compositor]
+With --compositor every Xvfb gets a picom compositing manager (the figures
+of a desktop with a compositor); without it, none (the calculator is then cut
+to its painted pixels, as on a desktop without one).
 Needs Xvfb, xdotool, xev (x11-utils), ImageMagick, libXdamage and libXtst, as
 the end-to-end tests; galculator and xcalc (x11-apps) only to compare.
 """
@@ -54,6 +57,7 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 import velmor_e2e  # noqa: E402
+from desktop import PICOM_CONFIG, selection_owner  # noqa: E402
 from velmor_e2e import GHOST_SIZE, WINDOW_SIZE, App, XvfbDisplay, rect_centre, wait_for  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -136,13 +140,37 @@ def measure(pids, seconds, folder=None):
     return cpu, ctx, counts
 
 
+# ---- displays -----------------------------------------------------------------
+class BenchDisplay(XvfbDisplay):
+    """An Xvfb, with a picom compositor on it when the benchmark is asked for one."""
+
+    compositor = False
+
+    def __init__(self, log_path):
+        super().__init__(log_path)
+        self.picom = None
+        if not BenchDisplay.compositor:
+            return
+        config = Path(log_path).with_name(Path(log_path).stem + "-picom.conf")
+        config.write_text(PICOM_CONFIG, encoding="utf-8")
+        self.picom = subprocess.Popen(["picom", "--config", str(config)], env=self.env, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        wait_for(lambda: selection_owner(self.name, "_NET_WM_CM_S0") != 0, 30, what="picom")
+
+    def stop(self):
+        if self.picom is not None and self.picom.poll() is None:
+            self.picom.terminate()
+            self.picom.wait(10)
+        super().stop()
+
+
 # ---- session ------------------------------------------------------------------
 class Session:
     """One Xvfb with the copies and helpers started in it; ends them all."""
 
     def __init__(self):
         self.folder = Path(tempfile.mkdtemp(prefix="velmor-bench-"))
-        self.display = XvfbDisplay(self.folder / "xvfb.log")
+        self.display = BenchDisplay(self.folder / "xvfb.log")
         self.apps = []
         self.others = []
         self.launches = 0
@@ -421,7 +449,7 @@ def program_table(app_path, bare_path):
 def program_run(name, command, keysym, seconds, keys, folder, ghost):
     """Starts one program on an Xvfb of its own and measures it; returns a dict
     of figures (several per program when it is measured as a ghost too)."""
-    display = XvfbDisplay(folder / f"xvfb-{name.replace(' ', '-')}.log")
+    display = BenchDisplay(folder / f"xvfb-{name.replace(' ', '-')}.log")
     home = Path(tempfile.mkdtemp(prefix="home-", dir=folder))
     process = None
     probe = None
@@ -579,7 +607,9 @@ def main():
     parser.add_argument("--keys", type=int, default=7, help="key presses timed per run")
     parser.add_argument("--copies", default="1,8,16")
     parser.add_argument("--only", choices=("programs", "frames", "copies"), action="append")
+    parser.add_argument("--compositor", action="store_true", help="run picom on every Xvfb")
     args = parser.parse_args()
+    BenchDisplay.compositor = args.compositor
     bare = args.bare or str(Path(args.app).resolve().parent / "bench" / "BareWindow")
     velmor_e2e.APP_PATH = str(Path(args.app).resolve())
     only = set(args.only or ("programs", "frames", "copies"))
@@ -587,7 +617,8 @@ def main():
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing (apt-get install xvfb xdotool x11-utils coreutils imagemagick)")
 
-    print(f"program: {velmor_e2e.APP_PATH}; {os.cpu_count()} CPUs; load average {os.getloadavg()[0]:.2f}")
+    print(f"program: {velmor_e2e.APP_PATH}; {os.cpu_count()} CPUs; load average {os.getloadavg()[0]:.2f}; "
+          f"{'with' if args.compositor else 'without'} a compositor")
 
     if "programs" in only:
         results = bench_programs(velmor_e2e.APP_PATH, bare, args.runs, args.seconds, args.keys)

@@ -59,6 +59,11 @@ class _Xlib:
             lib.XCloseDisplay(display)
 
 
+def selection_owner(display_name, selection):
+    """The window that owns an X selection on a display, or 0 for none."""
+    return _Xlib.selection_owner(display_name, selection)
+
+
 class Desktop:
     """A desktop on one test's XvfbDisplay. test is the running TestCase:
     everything started here is registered with its cleanups."""
@@ -99,7 +104,7 @@ class Desktop:
     # ---- compositing manager -----------------------------------------------
     def compositor_running(self):
         """Whether a compositing manager owns the _NET_WM_CM_S0 selection."""
-        return _Xlib.selection_owner(self.display.name, "_NET_WM_CM_S0") != 0
+        return selection_owner(self.display.name, "_NET_WM_CM_S0") != 0
 
     def start_compositor(self):
         """Starts picom and waits until it owns the compositing selection."""
