@@ -227,10 +227,12 @@ bool GhostRegistry::visibleSlotTakenWhileStale (const std::vector<OccupancyEntry
     if (own == rows.end() || own->kind != OccupancyKind::visible || ! isStale (*own, now))
         return false;
 
+    // Taken meanwhile: claimed after this copy last ran. A copy that merely
+    // ran again first after a pause of every copy took nothing.
     return std::any_of (rows.begin(), rows.end(),
-                        [this, now, order = own->order] (const OccupancyEntry& row) {
+                        [this, now, lastRan = own->updatedAt] (const OccupancyEntry& row) {
                             return row.owner != ownerId && row.kind == OccupancyKind::visible && ! isStale (row, now) &&
-                                   row.order > order;
+                                   row.order > lastRan;
                         });
 }
 
@@ -321,8 +323,17 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
         return false;
     }
 
+    // A refresh keeps the time the window took the slot: the order tells
+    // whether another copy took it later, not how recently a copy ran.
+    auto claim = makeOwnEntry (bounds, now, pinned ? OccupancyKind::pinned : OccupancyKind::visible);
+    const auto own =
+        std::find_if (rows.begin(), rows.end(), [this] (const OccupancyEntry& row) { return row.owner == ownerId; });
+
+    if (! exclusive && own != rows.end())
+        claim.order = own->order;
+
     eraseOwnEntries (rows);
-    rows.push_back (makeOwnEntry (bounds, now, pinned ? OccupancyKind::pinned : OccupancyKind::visible));
+    rows.push_back (claim);
 
     if (! writeEntries (visibleFile, rows))
         return false;

@@ -39,11 +39,18 @@ TEST_F (GhostRegistryClaimsTest, ClaimVisibleRecordsTheWindowInBothFiles)
     EXPECT_EQ (registry->lastVisibleWrite, now);
     EXPECT_EQ (registry->lastGhostWrite, now);
 
-    // A new claim replaces the own row, with a fresh order.
+    // A new claim of the window that holds the slot replaces the own row; the
+    // visible row keeps the time the slot was taken.
     now += 5.0;
     registry->claimVisible (bounds.translated (1, 1), true);
-    expectOwnRow (*registry, registry->visibleFile, bounds.translated (1, 1), OccupancyKind::pinned, now, now);
+    expectOwnRow (*registry, registry->visibleFile, bounds.translated (1, 1), OccupancyKind::pinned, now, now - 5.0);
     expectOwnRow (*registry, registry->ghostFile, bounds.translated (1, 1), OccupancyKind::pinned, now, now);
+
+    // Given up and taken again, the slot is taken anew.
+    registry->releaseAll();
+    now += 1.0;
+    registry->claimVisible (bounds, false);
+    expectOwnRow (*registry, registry->visibleFile, bounds, OccupancyKind::visible, now, now);
 }
 
 //==============================================================================
@@ -266,10 +273,10 @@ TEST_F (GhostRegistryClaimsTest, HeartbeatWritesEachFileAtMostOncePerInterval)
     expectOwnRow (*registry, registry->visibleFile, bounds, OccupancyKind::visible, start, start);
     expectOwnRow (*registry, registry->ghostFile, bounds, OccupancyKind::visible, start, start);
 
-    // Due again: the visible claim is written afresh, the ghost row keeps its order.
+    // Due again: both rows are refreshed and keep the order they had.
     now = start + 1.0;
     registry->heartbeat (bounds.translated (5, 0), OccupancyKind::pinned);
-    expectOwnRow (*registry, registry->visibleFile, bounds.translated (5, 0), OccupancyKind::pinned, now, now);
+    expectOwnRow (*registry, registry->visibleFile, bounds.translated (5, 0), OccupancyKind::pinned, now, start);
     expectOwnRow (*registry, registry->ghostFile, bounds.translated (5, 0), OccupancyKind::pinned, now, start);
 }
 
@@ -448,6 +455,48 @@ TEST_F (GhostRegistryClaimsTest, ACopyStoppedAsTheWindowGivesUpTheSlotAnotherToo
     alone->heartbeat (bounds, OccupancyKind::visible);
     EXPECT_FALSE (alone->hasLostVisibleSlot());
     EXPECT_EQ (alone->lastVisibleWrite, now);
+}
+
+// A suspend, every copy stopped at once, or the wall clock jumping forward
+// ages every row while nothing runs: whichever copy runs first, no window
+// lost its slot, since nobody claimed it in the meantime.
+TEST_F (GhostRegistryClaimsTest, CopiesPausedTogetherKeepTheirWindowsWhicheverRunsFirst)
+{
+    const Rect bounds{ 0, 0, 400, 600 };
+
+    for (const bool earlierRunsFirst : { true, false })
+    {
+        SCOPED_TRACE (earlierRunsFirst ? "the copy opened first runs first" : "the copy opened last runs first");
+        auto earlier = makeRegistry();
+        auto later = makeRegistry();
+        earlier->claimVisible (bounds, false);
+        now += 1.0;
+        later->claimVisible (bounds.translated (500, 0), false);
+
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            now += GhostRegistry::refreshInterval;
+            earlier->heartbeat (bounds, OccupancyKind::visible);
+            later->heartbeat (bounds.translated (500, 0), OccupancyKind::visible);
+        }
+
+        now += 10.0;
+        auto& first = earlierRunsFirst ? earlier : later;
+        auto& second = earlierRunsFirst ? later : earlier;
+
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            first->heartbeat (bounds, OccupancyKind::visible);
+            now += 0.02;
+            second->heartbeat (bounds.translated (500, 0), OccupancyKind::visible);
+            now += GhostRegistry::refreshInterval;
+        }
+
+        EXPECT_FALSE (earlier->hasLostVisibleSlot());
+        EXPECT_FALSE (later->hasLostVisibleSlot());
+        earlier->releaseAll();
+        later->releaseAll();
+    }
 }
 
 TEST_F (GhostRegistryClaimsTest, OverlapCheckWritesOnlyWhenTheOwnRowChangesOrARefreshIsDue)
