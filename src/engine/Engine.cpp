@@ -51,6 +51,13 @@ SavedPlacement Engine::capture (juce::Rectangle<int> bounds) const
     return capturePlacement (bounds, currentDisplays());
 }
 
+juce::Rectangle<int> Engine::coveredBounds() const
+{
+    // The settings and palette panels are wider than the calculator: the
+    // rows carry what the window really covers, so no ghost parks on them.
+    return settingsOpen ? host.windowBounds() : visibleBounds;
+}
+
 OccupancyKind Engine::ownKind() const noexcept
 {
     return settings().pinned ? OccupancyKind::pinned : OccupancyKind::visible;
@@ -76,7 +83,7 @@ void Engine::savePlacementNow()
     savePending = false;
 
     if (state == EngineState::visible)
-        registry.claimVisible (visibleBounds, settings().pinned);
+        registry.claimVisible (coveredBounds(), settings().pinned);
     else if (state == EngineState::ghost)
         registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
 
@@ -200,7 +207,7 @@ void Engine::timerCallback()
     if (dragging)
     {
         if (state == EngineState::visible)
-            registry.heartbeat (visibleBounds, ownKind());
+            registry.heartbeat (coveredBounds(), ownKind());
 
         return;
     }
@@ -208,7 +215,7 @@ void Engine::timerCallback()
     if (now < quietUntil)
     {
         if (state == EngineState::visible)
-            registry.heartbeat (visibleBounds, ownKind());
+            registry.heartbeat (coveredBounds(), ownKind());
         else if (state == EngineState::settling)
             runAnimationStep (now);
         else if (state == EngineState::ghost)
@@ -226,7 +233,7 @@ void Engine::timerCallback()
     switch (state)
     {
         case EngineState::visible:
-            registry.heartbeat (visibleBounds, ownKind());
+            registry.heartbeat (coveredBounds(), ownKind());
 
             if (registry.hasLostVisibleSlot())
             {
@@ -464,8 +471,11 @@ void Engine::startVisibleTransition()
     const auto ghostCentre = GhostGeometry::centreOf (from);
 
     if (! target.contains (ghostCentre))
-        target = CollisionResolver::fitInto (
-            GhostGeometry::centredOn (ghostCentre, target.getWidth(), target.getHeight()), workAreaFor (from));
+        target = GhostGeometry::centredOn (ghostCentre, target.getWidth(), target.getHeight());
+
+    // The whole window opens on the ghost's screen, however near an edge the
+    // ghost was put.
+    target = GhostGeometry::movedInside (target, workAreaFor (from));
 
     visibleBounds = target;
 
@@ -725,6 +735,7 @@ void Engine::openSettings()
     paletteOpen = false;
     moveWindow (GhostGeometry::settingsPanelFor (visibleBounds, workAreaFor (visibleBounds)));
     host.presentSettings (settings());
+    registry.claimVisible (coveredBounds(), settings().pinned);
 }
 
 void Engine::openPalette()
@@ -764,6 +775,7 @@ void Engine::closeSettings()
         alignGhostToVisibleCentre();
     }
 
+    registry.claimVisible (coveredBounds(), settings().pinned);
     store.save (persistentState);
 }
 
@@ -773,7 +785,7 @@ void Engine::pinChanged (bool pinned)
         return;
 
     persistentState.settings.pinned = pinned;
-    registry.claimVisible (visibleBounds, pinned);
+    registry.claimVisible (coveredBounds(), pinned);
     startTimer (visiblePeriod);
     presentCurrentFace();
     store.save (persistentState);

@@ -129,6 +129,7 @@ private:
     DisplayList currentDisplays() const;
     juce::Rectangle<int> workAreaFor (juce::Rectangle<int> area) const;
     SavedPlacement capture (juce::Rectangle<int> bounds) const;
+    juce::Rectangle<int> coveredBounds() const;
     OccupancyKind ownKind() const noexcept;
     const Settings& settings() const noexcept { return persistentState.settings; }
 
