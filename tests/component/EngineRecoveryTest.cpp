@@ -191,7 +191,7 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
     }
 }
 
-TEST_F (EngineRecoveryTest, ARevealCentresAWindowThatWouldMissItsGhost)
+TEST_F (EngineRecoveryTest, ARevealOpensTheWholeWindowOnTheScreenAroundItsGhost)
 {
     struct Case
     {
@@ -205,9 +205,13 @@ TEST_F (EngineRecoveryTest, ARevealCentresAWindowThatWouldMissItsGhost)
         // the window opens around it, inside the screen.
         { "parked off the right edge", { 1839, 300, 420, 620 }, { 1500, 300, 420, 620 } },
         { "parked off the bottom edge", { 700, 1040, 420, 620 }, { 700, 460, 420, 620 } },
-        // Containing the ghost's centre: exactly where it was.
+        // On the screen: exactly where it was.
         { "on the screen", window, window },
-        { "partly off the left edge", { -150, 100, 420, 620 }, { -150, 100, 420, 620 } },
+        // Containing the ghost's centre but not whole on the screen: moved
+        // onto it, never shrunk.
+        { "partly off the left edge", { -150, 100, 420, 620 }, { 0, 100, 420, 620 } },
+        { "its ghost at the right edge", { 1600, 300, 420, 620 }, { 1500, 300, 420, 620 } },
+        { "its ghost in the bottom right corner", { 1600, 560, 420, 620 }, { 1500, 460, 420, 620 } },
     };
 
     for (const auto& c : cases)
