@@ -214,6 +214,23 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
 
+void MainWindow::windowRevealing (RevealCause cause)
+{
+    // The keyboard follows only the user's own pointer; the user's input is
+    // named by its time, so the window manager lets the request through.
+    if (cause != RevealCause::userPointer)
+        return;
+
+    if (auto* peer = getPeer())
+        keyboardFocus.take (*peer, pointerSource.lastInputTime());
+}
+
+void MainWindow::windowGhosting()
+{
+    if (auto* peer = getPeer())
+        keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
+}
+
 void MainWindow::compositorChanged (bool running)
 {
     if (running == compositing)

@@ -11,10 +11,10 @@ struct X11PointerSource::Connection
     /** Asks for the raw pointer, key and button events of every device. */
     bool watchInput()
     {
-        int opcode = 0, event = 0, error = 0;
+        int event = 0, error = 0;
         int major = 2, minor = 0;
 
-        if (! XQueryExtension (display, "XInputExtension", &opcode, &event, &error)
+        if (! XQueryExtension (display, "XInputExtension", &inputOpcode, &event, &error)
             || XIQueryVersion (display, &major, &minor) != Success)
             return false;
 
@@ -35,23 +35,29 @@ struct X11PointerSource::Connection
     }
 
     /** Reads, without waiting, the input events that arrived since the last
-        call; true when there was any.
+        call; sets inputSinceReading when there was any.
     */
-    bool inputArrived()
+    void readInput()
     {
-        auto arrived = false;
-
         while (XEventsQueued (display, QueuedAfterReading) > 0)
         {
             XEvent event;
             XNextEvent (display, &event);
-            arrived = true;
-        }
+            inputSinceReading = true;
 
-        return arrived;
+            if (event.xcookie.type == GenericEvent && event.xcookie.extension == inputOpcode
+                && XGetEventData (display, &event.xcookie))
+            {
+                lastInputTime = static_cast<juce::uint32> (static_cast<const XIRawEvent*> (event.xcookie.data)->time);
+                XFreeEventData (display, &event.xcookie);
+            }
+        }
     }
 
     ::Display* display = nullptr;
+    int inputOpcode = -1;
+    juce::uint32 lastInputTime = 0;
+    bool inputSinceReading = false;
     bool watchesInput = false;
     std::optional<Reading> reading;
     double readingTime = 0.0;
@@ -80,11 +86,17 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
         return std::nullopt;
 
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    const auto inputArrived = connection->watchesInput && connection->inputArrived();
 
-    if (connection->watchesInput && ! inputArrived && connection->reading.has_value()
-        && now - connection->readingTime < maximumReadingAge)
-        return connection->reading;
+    if (connection->watchesInput)
+    {
+        connection->readInput();
+
+        if (! connection->inputSinceReading && connection->reading.has_value()
+            && now - connection->readingTime < maximumReadingAge)
+            return connection->reading;
+    }
+
+    connection->inputSinceReading = false;
 
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
@@ -101,6 +113,14 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
                                    (mask & ShiftMask) != 0 };
     connection->readingTime = now;
     return connection->reading;
+}
+
+juce::uint32 X11PointerSource::lastInputTime() const
+{
+    if (connection->display != nullptr && connection->watchesInput)
+        connection->readInput();
+
+    return connection->lastInputTime;
 }
 
 } // namespace VELMOR

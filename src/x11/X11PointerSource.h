@@ -45,6 +45,12 @@ public:
     /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
     std::optional<Reading> query() const;
 
+    /** The X server time of the newest pointer, key or button input of any
+        device seen so far, for requests that must name the user's input that
+        caused them; 0 before the first or without XInput 2.
+    */
+    juce::uint32 lastInputTime() const;
+
 private:
     struct Connection;
     std::unique_ptr<Connection> connection;
