@@ -34,7 +34,10 @@ MainWindow::MainWindow()
     setIcon (icon);
 
     if (auto* peer = getPeer())
+    {
         peer->setIcon (icon);
+        pointerSource.followCrossings (*peer);
+    }
 
     setContentOwned (new VELMORContent(), false);
     content = dynamic_cast<VELMORContent*> (getContentComponent());
@@ -200,6 +203,12 @@ void MainWindow::setWindowResizable (bool)
 bool MainWindow::pointerIsInsideWindow() const
 {
     if (content == nullptr)
+        return false;
+
+    // Where the X server keeps an old position while the pointer is over
+    // something else (Xwayland), the pointer's last crossing of the window
+    // says it has left, whatever the position says.
+    if (const auto reading = pointerSource.query(); reading.has_value() && reading->insideWindow == false)
         return false;
 
     return content->isInsideActiveHitArea (pointerScreenPosition() - content->getScreenPosition());
