@@ -86,6 +86,9 @@ class WindowManager:
         except BaseException:
             self.stop()
             raise
+        # A window manager announces itself before it has finished setting up
+        # (mutter's compositor): a window mapped in that moment may stay unshown.
+        time.sleep(1.0)
 
     def _command(self, name):
         if name == "openbox":
@@ -166,10 +169,6 @@ def wait_until_active(display, window, timeout=DEFAULT_TIMEOUT):
         wait_for(probe, timeout, interval=0.1, what=f"window {window} to be active")
     except AssertionError as error:
         raise AssertionError(f"{error}; the active window is {last[0]}") from None
-
-
-def settle(seconds=0.3):
-    time.sleep(seconds)
 
 
 # ---- a Wayland desktop ---------------------------------------------------------
