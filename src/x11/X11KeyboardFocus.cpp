@@ -115,7 +115,8 @@ struct X11KeyboardFocus::Connection
     bool opened = false;
     ::Window root = None;
     Atom supported = None, activeWindow = None, clientList = None;
-    ::Window previous = None;
+    ::Window previous = None;     ///< where the focus goes back to
+    ::Window handedBackTo = None; ///< where it went back to last, until the next take
 };
 
 X11KeyboardFocus::X11KeyboardFocus()
@@ -132,12 +133,15 @@ void X11KeyboardFocus::take (juce::ComponentPeer& peer, juce::uint32 userTime)
     if (window == None || ! connection->managerActivates())
         return;
 
+    // Focus handed back a moment ago may not have left this window yet: the
+    // window it was handed to is the one to return to later.
     const auto active = connection->active();
+    const auto handedBackTo = std::exchange (connection->handedBackTo, None);
 
-    if (active == window)
+    if (active == window && handedBackTo == None)
         return;
 
-    connection->previous = active;
+    connection->previous = active == window ? handedBackTo : active;
     connection->requestActivation (window, userTime, None);
 }
 
@@ -153,6 +157,7 @@ void X11KeyboardFocus::giveBack (juce::ComponentPeer& peer, juce::uint32 userTim
         return;
 
     connection->requestActivation (previous, userTime, window);
+    connection->handedBackTo = previous;
 }
 
 } // namespace VELMOR

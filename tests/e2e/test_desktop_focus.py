@@ -64,6 +64,9 @@ class KeyboardFollowsRevealTest(AppTestCase):
     def test_under_xfwm4(self):
         self.check_keys_follow_the_reveal("xfwm4")
 
+    def test_under_i3(self):
+        self.check_keys_follow_the_reveal("i3")
+
     def test_under_a_bare_x_server_the_calculator_keeps_the_focus_it_took(self):
         sink = self.start_desktop()
         app = self.launch()
