@@ -34,7 +34,10 @@ MainWindow::MainWindow()
     setIcon (icon);
 
     if (auto* peer = getPeer())
+    {
         peer->setIcon (icon);
+        pointerSource.followCrossings (*peer);
+    }
 
     setContentOwned (new VELMORContent(), false);
     content = dynamic_cast<VELMORContent*> (getContentComponent());
@@ -202,6 +205,12 @@ bool MainWindow::pointerIsInsideWindow() const
     if (content == nullptr)
         return false;
 
+    // Where the X server keeps an old position while the pointer is over
+    // something else (Xwayland), the pointer's last crossing of the window
+    // says it has left, whatever the position says.
+    if (const auto reading = pointerSource.query(); reading.has_value() && reading->insideWindow == false)
+        return false;
+
     return content->isInsideActiveHitArea (pointerScreenPosition() - content->getScreenPosition());
 }
 
@@ -212,6 +221,23 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
 
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
+}
+
+void MainWindow::windowRevealing (RevealCause cause)
+{
+    // The keyboard follows only the user's own pointer; the user's input is
+    // named by its time, so the window manager lets the request through.
+    if (cause != RevealCause::userPointer)
+        return;
+
+    if (auto* peer = getPeer())
+        keyboardFocus.take (*peer, pointerSource.lastInputTime());
+}
+
+void MainWindow::windowGhosting()
+{
+    if (auto* peer = getPeer())
+        keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
 }
 
 void MainWindow::compositorChanged (bool running)

@@ -2,6 +2,7 @@
 
 #include "app/WindowHost.h"
 #include "x11/X11CompositorWatch.h"
+#include "x11/X11KeyboardFocus.h"
 #include "x11/X11PointerSource.h"
 #include "x11/X11WindowShape.h"
 
@@ -43,6 +44,8 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override;
+    void windowRevealing (RevealCause cause) override;
+    void windowGhosting() override;
 
     // juce::Component and juce::DocumentWindow
     void mouseMove (const juce::MouseEvent& e) override;
@@ -86,6 +89,7 @@ private:
     X11PointerSource pointerSource;
     X11WindowShape windowShape;
     X11CompositorWatch compositorWatch;
+    X11KeyboardFocus keyboardFocus;
     bool compositing = false;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;

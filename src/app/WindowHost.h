@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RevealCause.h"
 #include "persistence/Settings.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -33,6 +34,18 @@ public:
     /** True when the pointer is over the window's active hit area. */
     virtual bool pointerIsInsideWindow() const = 0;
     virtual juce::Point<int> pointerScreenPosition() const = 0;
+
+    /** The window starts growing back from its ghost. A reveal by the user's
+        pointer asks for the keyboard focus, so that what the user types next
+        reaches the window; any other reveal leaves the focus where it is.
+    */
+    virtual void windowRevealing (RevealCause cause) = 0;
+
+    /** The window starts shrinking into its ghost. When it took the keyboard
+        focus at its reveal and still holds it, the focus goes back to the
+        window that had it before (if that still exists).
+    */
+    virtual void windowGhosting() = 0;
 };
 
 } // namespace VELMOR

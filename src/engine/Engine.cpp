@@ -291,7 +291,7 @@ void Engine::timerCallback()
 
                 if (registry.claimVisibleFromHover (visibleBounds))
                 {
-                    startVisibleTransition();
+                    startVisibleTransition (RevealCause::userPointer);
                     return;
                 }
             }
@@ -366,6 +366,7 @@ void Engine::startGhostTransition()
     const auto fromFullWindow = state == EngineState::visible || state == EngineState::leaving;
 
     registry.releaseAll();
+    host.windowGhosting();
 
     stopTimer();
     ghostStartPointer = host.pointerScreenPosition();
@@ -454,11 +455,12 @@ void Engine::completeGhostTransition()
     startTimer (ghostPeriod);
 }
 
-void Engine::startVisibleTransition()
+void Engine::startVisibleTransition (RevealCause cause)
 {
     if (dragging || state == EngineState::visible || state == EngineState::stopped)
         return;
 
+    host.windowRevealing (cause);
     stopTimer();
     pointerWasInside = true;
     settingsOpen = paletteOpen = false;
@@ -594,7 +596,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
         case EngineState::ghosting:
             if (host.pointerScreenPosition() != ghostStartPointer && host.pointerIsInsideWindow() &&
                 registry.claimVisibleFromHover (visibleBounds))
-                startVisibleTransition();
+                startVisibleTransition (RevealCause::userPointer);
 
             break;
 

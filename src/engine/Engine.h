@@ -148,7 +148,7 @@ private:
     void placeGhost();
     void scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to);
     void completeGhostTransition();
-    void startVisibleTransition();
+    void startVisibleTransition (RevealCause cause);
     void completeVisibleTransition();
     bool resolveGhostOverlap();
     void alignVisibleToGhostCentre();

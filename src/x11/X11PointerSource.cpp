@@ -2,19 +2,57 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace VELMOR
 {
+namespace
+{
+
+/** Whether the server is Xwayland: by its own extension (Xwayland 23.1 on)
+    or by the names it gives its outputs.
+*/
+bool serverIsXwayland (::Display* display)
+{
+    int opcode = 0, event = 0, error = 0;
+
+    if (XQueryExtension (display, "XWAYLAND", &opcode, &event, &error))
+        return true;
+
+    if (! XRRQueryExtension (display, &event, &error))
+        return false;
+
+    auto* resources = XRRGetScreenResourcesCurrent (display, DefaultRootWindow (display));
+
+    if (resources == nullptr)
+        return false;
+
+    auto named = false;
+
+    for (int i = 0; i < resources->noutput && ! named; ++i)
+    {
+        if (auto* output = XRRGetOutputInfo (display, resources, resources->outputs[i]))
+        {
+            named = juce::String (output->name, static_cast<size_t> (output->nameLen)).startsWith ("XWAYLAND");
+            XRRFreeOutputInfo (output);
+        }
+    }
+
+    XRRFreeScreenResources (resources);
+    return named;
+}
+
+} // namespace
 
 struct X11PointerSource::Connection
 {
     /** Asks for the raw pointer, key and button events of every device. */
     bool watchInput()
     {
-        int opcode = 0, event = 0, error = 0;
+        int event = 0, error = 0;
         int major = 2, minor = 0;
 
-        if (! XQueryExtension (display, "XInputExtension", &opcode, &event, &error)
+        if (! XQueryExtension (display, "XInputExtension", &inputOpcode, &event, &error)
             || XIQueryVersion (display, &major, &minor) != Success)
             return false;
 
@@ -35,24 +73,38 @@ struct X11PointerSource::Connection
     }
 
     /** Reads, without waiting, the input events that arrived since the last
-        call; true when there was any.
+        call; sets inputSinceReading when there was any.
     */
-    bool inputArrived()
+    void readInput()
     {
-        auto arrived = false;
-
         while (XEventsQueued (display, QueuedAfterReading) > 0)
         {
             XEvent event;
             XNextEvent (display, &event);
-            arrived = true;
-        }
+            inputSinceReading = true;
 
-        return arrived;
+            // A crossing caused by a grab says nothing about where the pointer is.
+            if ((event.type == EnterNotify || event.type == LeaveNotify) && event.xcrossing.window == followed
+                && event.xcrossing.mode != NotifyGrab)
+                insideFollowed = event.type == EnterNotify;
+
+            if (event.xcookie.type == GenericEvent && event.xcookie.extension == inputOpcode
+                && XGetEventData (display, &event.xcookie))
+            {
+                lastInputTime = static_cast<juce::uint32> (static_cast<const XIRawEvent*> (event.xcookie.data)->time);
+                XFreeEventData (display, &event.xcookie);
+            }
+        }
     }
 
     ::Display* display = nullptr;
+    int inputOpcode = -1;
+    juce::uint32 lastInputTime = 0;
+    bool inputSinceReading = false;
     bool watchesInput = false;
+    bool crossingsDecide = false;
+    ::Window followed = None;
+    std::optional<bool> insideFollowed;
     std::optional<Reading> reading;
     double readingTime = 0.0;
 };
@@ -63,13 +115,29 @@ X11PointerSource::X11PointerSource()
     connection->display = XOpenDisplay (nullptr);
 
     if (connection->display != nullptr)
+    {
         connection->watchesInput = connection->watchInput();
+        connection->crossingsDecide = serverIsXwayland (connection->display);
+    }
 }
 
 X11PointerSource::~X11PointerSource()
 {
     if (connection->display != nullptr)
         XCloseDisplay (connection->display);
+}
+
+void X11PointerSource::followCrossings (juce::ComponentPeer& peer)
+{
+    const auto window = static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+
+    if (connection->display == nullptr || ! connection->crossingsDecide || window == connection->followed)
+        return;
+
+    XSelectInput (connection->display, window, EnterWindowMask | LeaveWindowMask);
+    XFlush (connection->display);
+    connection->followed = window;
+    connection->insideFollowed.reset();
 }
 
 std::optional<X11PointerSource::Reading> X11PointerSource::query() const
@@ -80,11 +148,14 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
         return std::nullopt;
 
     const auto now = juce::Time::getMillisecondCounterHiRes();
-    const auto inputArrived = connection->watchesInput && connection->inputArrived();
 
-    if (connection->watchesInput && ! inputArrived && connection->reading.has_value()
+    connection->readInput();
+
+    if (connection->watchesInput && ! connection->inputSinceReading && connection->reading.has_value()
         && now - connection->readingTime < maximumReadingAge)
         return connection->reading;
+
+    connection->inputSinceReading = false;
 
     ::Window root = 0, child = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
@@ -98,9 +169,18 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
         juce::Point<float> (static_cast<float> (rootX), static_cast<float> (rootY)));
 
     connection->reading = Reading{ { juce::roundToInt (logical.x), juce::roundToInt (logical.y) },
-                                   (mask & ShiftMask) != 0 };
+                                   (mask & ShiftMask) != 0,
+                                   connection->insideFollowed };
     connection->readingTime = now;
     return connection->reading;
+}
+
+juce::uint32 X11PointerSource::lastInputTime() const
+{
+    if (connection->display != nullptr)
+        connection->readInput();
+
+    return connection->lastInputTime;
 }
 
 } // namespace VELMOR

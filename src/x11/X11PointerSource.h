@@ -23,6 +23,16 @@ namespace VELMOR
     reading instead of a round trip to the server, which would wake the
     process once more on every engine tick. A reading is renewed at least
     every maximumReadingAge milliseconds (a warped pointer sends no input).
+    Without XInput 2 every query asks the server.
+
+    Xwayland, told apart by the server itself (its XWAYLAND extension, or the
+    names "XWAYLAND..." of its RandR outputs), stops updating the position
+    while the pointer is over a Wayland surface or the empty desktop: the
+    position then still names the last point over an X window. There the
+    pointer's crossings of a followed window (core EnterNotify and
+    LeaveNotify, read on the same connection) tell whether it is inside.
+    Elsewhere, and on a server without RandR and the extension, the position
+    alone is the answer.
 */
 class X11PointerSource final
 {
@@ -31,6 +41,12 @@ public:
     {
         juce::Point<int> position; ///< logical screen pixels
         bool shiftHeld = false;
+
+        /** Where crossings decide: whether the pointer is in the followed
+            window, as its last crossing said. Nothing where the position
+            decides, or before the first crossing.
+        */
+        std::optional<bool> insideWindow;
     };
 
     /** Opens the connection to the display named by DISPLAY; without one,
@@ -42,8 +58,20 @@ public:
     /** Longest time (ms) a reading is answered again without asking the server. */
     static constexpr double maximumReadingAge = 500.0;
 
+    /** Where the position cannot tell whether the pointer is in a window
+        (Xwayland), follows the pointer's crossings of the peer's window from
+        now on, for the readings' insideWindow. Elsewhere does nothing.
+    */
+    void followCrossings (juce::ComponentPeer& peer);
+
     /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
     std::optional<Reading> query() const;
+
+    /** The X server time of the newest pointer, key or button input of any
+        device seen so far, for requests that must name the user's input that
+        caused them; 0 before the first or without XInput 2.
+    */
+    juce::uint32 lastInputTime() const;
 
 private:
     struct Connection;

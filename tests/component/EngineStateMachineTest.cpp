@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace VELMOR::test
@@ -318,6 +319,59 @@ TEST_F (EngineStateMachineTest, ReEnteringTheShrinkingGhostRevealsAtOnceUnlessAn
         engine.reset();
         others.clear();
     }
+}
+
+TEST_F (EngineStateMachineTest, TheHostHearsOfEachPointerRevealAndEachGhostingBeforeTheWindowMoves)
+{
+    const auto recorded = [&] (const juce::String& call)
+    { return std::count (host.calls.begin(), host.calls.end(), call); };
+    const auto before = [&] (const juce::String& call, const juce::String& later)
+    {
+        const auto first = std::find (host.calls.begin(), host.calls.end(), call);
+        const auto next = std::find_if (host.calls.begin(), host.calls.end(),
+                                        [&] (const juce::String& c) { return c.startsWith (later); });
+        return first < next;
+    };
+
+    startEngine();
+    host.calls.clear();
+    ghostTheWindow();
+    EXPECT_EQ (recorded ("windowGhosting"), 1);
+    EXPECT_TRUE (before ("windowGhosting", "setWindowBounds"));
+
+    host.calls.clear();
+    engine->requestGhost();
+    otherCopy().claimVisible ({ 900, 100, 420, 620 }, false);
+    pointAt (ghost.getCentre());
+    runFor (Engine::hoverDelay + 32);
+    EXPECT_EQ (state(), EngineState::ghost) << "another copy holds the visible slot";
+    EXPECT_TRUE (host.calls.empty()) << "neither an ignored request nor a refused hover reaches the host";
+
+    others.clear();
+    pointAt (ghost.getCentre() + juce::Point<int> (3, 3));
+    runFor (Engine::hoverDelay + 16);
+    ASSERT_EQ (state(), EngineState::revealing);
+    EXPECT_EQ (recorded ("windowRevealing userPointer"), 1);
+    EXPECT_TRUE (before ("windowRevealing userPointer", "setWindowBounds"));
+
+    // A reveal turned back is a ghosting like any other.
+    host.calls.clear();
+    engine->requestGhost();
+    EXPECT_EQ (recorded ("windowGhosting"), 1);
+    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    ASSERT_EQ (state(), EngineState::ghost);
+
+    // The pointer coming back into the shrinking window is the user's too.
+    engine.reset();
+    startEngine();
+    enterAndLeave();
+    tickAfter (Engine::leaveDelay);
+    tickAfter (100);
+    ASSERT_EQ (state(), EngineState::ghosting);
+    host.calls.clear();
+    pointAt (host.bounds.getCentre());
+    EXPECT_EQ (state(), EngineState::revealing);
+    EXPECT_EQ (host.calls.front(), "windowRevealing userPointer");
 }
 
 TEST_F (EngineStateMachineTest, AGhostRequestMidWayNeverSavesAHalfAnimatedWindow)

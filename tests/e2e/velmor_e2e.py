@@ -9,6 +9,7 @@ screenshots. Every wait polls with a generous timeout.
 
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -176,10 +177,13 @@ class Screenshot:
         self.path = Path(path)
         ppm = subprocess.run(["convert", str(self.path), "-depth", "8", "ppm:-"],
                              check=True, capture_output=True, timeout=60).stdout
-        magic, width, height, maxval, self._data = ppm.split(maxsplit=4)
-        if magic != b"P6" or maxval != b"255":
+        # Exactly one whitespace byte ends the header: the pixels may start
+        # with bytes that look like whitespace too (a dark blue desktop).
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        if not header:
             raise ValueError(f"unexpected image format in {self.path}")
-        self.width, self.height = int(width), int(height)
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self._data = ppm[header.end():]
 
     def pixel(self, x, y):
         offset = 3 * (y * self.width + x)

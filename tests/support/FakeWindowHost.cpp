@@ -75,6 +75,16 @@ bool FakeWindowHost::pointerIsInsideWindow() const
     return bounds.contains (pointer);
 }
 
+void FakeWindowHost::windowRevealing (RevealCause cause)
+{
+    calls.push_back (juce::String ("windowRevealing ") + (cause == RevealCause::userPointer ? "userPointer" : "other"));
+}
+
+void FakeWindowHost::windowGhosting()
+{
+    calls.push_back ("windowGhosting");
+}
+
 std::vector<juce::String> FakeWindowHost::callNames() const
 {
     std::vector<juce::String> names;

@@ -27,8 +27,12 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override { return pointer; }
+    void windowRevealing (RevealCause cause) override;
+    void windowGhosting() override;
 
-    /** The calls recorded since the last clear, e.g. "setWindowBounds 1 2 3 4". */
+    /** The calls recorded since the last clear, e.g. "setWindowBounds 1 2 3 4"
+        or "windowRevealing userPointer".
+    */
     std::vector<juce::String> calls;
 
     /** The names of the calls only (without arguments). */

@@ -1,0 +1,163 @@
+#include "x11/X11KeyboardFocus.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace VELMOR
+{
+namespace
+{
+
+::Window windowOf (juce::ComponentPeer& peer)
+{
+    return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+}
+
+/** The 32-bit items of a property of the given type, empty when it is missing. */
+std::vector<unsigned long> propertyItems (::Display* display, ::Window window, Atom property, Atom type)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+
+    if (XGetWindowProperty (display, window, property, 0, 4096, False, type, &actualType, &actualFormat, &count,
+                            &remaining, &data)
+            == Success
+        && actualType == type && actualFormat == 32 && data != nullptr)
+    {
+        const auto* values = reinterpret_cast<const unsigned long*> (data);
+        items.assign (values, values + count);
+    }
+
+    if (data != nullptr)
+        XFree (data);
+
+    return items;
+}
+
+bool contains (const std::vector<unsigned long>& items, unsigned long value)
+{
+    return std::find (items.begin(), items.end(), value) != items.end();
+}
+
+} // namespace
+
+struct X11KeyboardFocus::Connection
+{
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The connection, opened on first use; null without a display. */
+    ::Display* get()
+    {
+        if (! opened)
+        {
+            opened = true;
+            display = XOpenDisplay (nullptr);
+
+            if (display != nullptr)
+            {
+                root = DefaultRootWindow (display);
+                supported = XInternAtom (display, "_NET_SUPPORTED", False);
+                activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+                clientList = XInternAtom (display, "_NET_CLIENT_LIST", False);
+            }
+        }
+
+        return display;
+    }
+
+    /** Whether a window manager runs that takes activation requests. */
+    bool managerActivates()
+    {
+        return get() != nullptr && contains (propertyItems (display, root, supported, XA_ATOM), activeWindow);
+    }
+
+    /** The window that has the focus as the window manager says, or None. */
+    ::Window active()
+    {
+        const auto items = propertyItems (display, root, activeWindow, XA_WINDOW);
+        return items.empty() ? None : static_cast<::Window> (items.front());
+    }
+
+    bool isManaged (::Window window)
+    {
+        return contains (propertyItems (display, root, clientList, XA_WINDOW), window);
+    }
+
+    void requestActivation (::Window window, juce::uint32 userTime, ::Window requestorsActive)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.send_event = True;
+        event.xclient.display = display;
+        event.xclient.window = window;
+        event.xclient.message_type = activeWindow;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // source indication: an application
+        event.xclient.data.l[1] = static_cast<long> (userTime);
+        event.xclient.data.l[2] = static_cast<long> (requestorsActive);
+
+        XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush (display);
+    }
+
+    ::Display* display = nullptr;
+    bool opened = false;
+    ::Window root = None;
+    Atom supported = None, activeWindow = None, clientList = None;
+    ::Window previous = None;     ///< where the focus goes back to
+    ::Window handedBackTo = None; ///< where it went back to last, until the next take
+};
+
+X11KeyboardFocus::X11KeyboardFocus()
+    : connection (std::make_unique<Connection>())
+{
+}
+
+X11KeyboardFocus::~X11KeyboardFocus() = default;
+
+void X11KeyboardFocus::take (juce::ComponentPeer& peer, juce::uint32 userTime)
+{
+    const auto window = windowOf (peer);
+
+    if (window == None || ! connection->managerActivates())
+        return;
+
+    // Focus handed back a moment ago may not have left this window yet: the
+    // window it was handed to is the one to return to later.
+    const auto active = connection->active();
+    const auto handedBackTo = std::exchange (connection->handedBackTo, None);
+
+    if (active == window && handedBackTo == None)
+        return;
+
+    connection->previous = active == window ? handedBackTo : active;
+    connection->requestActivation (window, userTime, None);
+}
+
+void X11KeyboardFocus::giveBack (juce::ComponentPeer& peer, juce::uint32 userTime)
+{
+    const auto window = windowOf (peer);
+    const auto previous = std::exchange (connection->previous, None);
+
+    if (window == None || previous == None || ! connection->managerActivates())
+        return;
+
+    if (connection->active() != window || ! connection->isManaged (previous))
+        return;
+
+    connection->requestActivation (previous, userTime, window);
+    connection->handedBackTo = previous;
+}
+
+} // namespace VELMOR

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace VELMOR
+{
+
+/** Moves the keyboard focus to a window and back through the window manager,
+    with the EWMH activation request: a _NET_ACTIVE_WINDOW client message to
+    the root window, source indication 1 (an application) and the X server
+    time of the user's input that asked for it, which lets it pass the window
+    manager's focus-stealing prevention. Before asking, it reads the root's
+    _NET_ACTIVE_WINDOW to remember which window had the focus; the focus goes
+    back there only while that window is still managed (_NET_CLIENT_LIST).
+
+    Works over an X connection of its own, opened on first use. Without a
+    display, or without a window manager that lists _NET_ACTIVE_WINDOW in
+    _NET_SUPPORTED (a bare X server), it does nothing: the focus stays where
+    the X server has it. A window manager may still refuse a request; the
+    focus then stays where it is.
+*/
+class X11KeyboardFocus final
+{
+public:
+    X11KeyboardFocus();
+    ~X11KeyboardFocus();
+
+    /** Asks the window manager to give the peer's window the keyboard focus,
+        remembering the window that holds it now. userTime is the X server
+        time of the user's input that led here (0 when unknown).
+    */
+    void take (juce::ComponentPeer& peer, juce::uint32 userTime);
+
+    /** When the peer's window holds the focus and take() remembered another
+        window, asks the window manager to give the focus back to that one,
+        if it is still managed. The remembered window is forgotten either way.
+    */
+    void giveBack (juce::ComponentPeer& peer, juce::uint32 userTime);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+
+    JUCE_DECLARE_NON_COPYABLE (X11KeyboardFocus)
+};
+
+} // namespace VELMOR
