@@ -11,7 +11,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from velmor_e2e import DEFAULT_TIMEOUT, wait_for
+from velmor_e2e import end_process, wait_for
 
 # Other programs start slowly on a busy machine.
 STARTUP_TIMEOUT = 30.0
@@ -83,13 +83,7 @@ class Desktop:
 
     @staticmethod
     def _end(process, log):
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(DEFAULT_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait(DEFAULT_TIMEOUT)
+        end_process(process)
         log.close()
 
     # ---- window manager ----------------------------------------------------
@@ -148,14 +142,6 @@ class Desktop:
             # be left unmapped by it: map it again.
             self.display.xdotool("windowmap", made[0], check=False)
             return wait_for(shown, timeout=STARTUP_TIMEOUT, what=f"the {name} window to be shown")[0]
-
-    def absolute_geometry(self, window):
-        """(x, y, width, height) of a window on the screen, as the server says:
-        xdotool misplaces windows that a window manager framed."""
-        fields = dict(line.strip().split(":", 1) for line in
-                      self.display.run("xwininfo", "-id", str(window)).splitlines() if ":" in line)
-        return tuple(int(fields[k].strip()) for k in
-                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def window_is_shaped(self, window):
         """Whether the window has a bounding shape of its own (X SHAPE)."""

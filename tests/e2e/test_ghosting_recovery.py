@@ -4,7 +4,6 @@ opens under a pointer that never moved, a first window cut off by a small
 screen, and a frameless ghost that swallows clicks meant for the window below.
 """
 
-import subprocess
 import time
 import unittest
 
@@ -167,15 +166,7 @@ class LabelOnlyGhostTest(RecoveryTestCase):
         self.write_appearance(home, borderEnabled=False, labelEnabled=True)
         # Another program's window under where the ghost will be; its button
         # lies inside the ghost's rectangle, away from the label.
-        below = subprocess.Popen(["xmessage", "-buttons", "Below:7", "-geometry", "+215+265", "window below"],
-                                 env=self.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 start_new_session=True)
-        self.addCleanup(lambda: below.poll() is None and below.kill())
-        message = wait_for(lambda: self.display.xdotool("search", "--onlyvisible", "--classname", "xmessage",
-                                                        check=False).split(), what="the window below")[0]
-        fields = dict(line.split("=", 1) for line in
-                      self.display.xdotool("getwindowgeometry", "--shell", message).split())
-        mx, my, mw, mh = (int(fields[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        below, (mx, my, mw, mh) = self.window_with_button((215, 265))
 
         self.screenshot("window-below")
 

@@ -9,7 +9,6 @@ frame is its colour premultiplied by its alpha (drawn over nothing). Screen
 shots are of the root window: the compositor's output when one runs.
 """
 
-import subprocess
 import time
 import unittest
 
@@ -126,13 +125,7 @@ class SeeThroughTest(AppTestCase):
     def test_clicks_beside_the_label_of_a_frameless_ghost_reach_the_window_below(self):
         home = self.new_home()
         self.write_appearance(home, borderEnabled=False, labelEnabled=True)
-        below = subprocess.Popen(["xmessage", "-buttons", "Below:7", "-geometry", "+215+265", "window below"],
-                                 env=self.display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                 start_new_session=True)
-        self.addCleanup(lambda: below.poll() is None and below.kill())
-        message = wait_for(lambda: self.display.xdotool("search", "--onlyvisible", "--classname", "xmessage",
-                                                        check=False).split(), what="the window below")[0]
-        mx, my, mw, mh = self.desktop.absolute_geometry(message)
+        below, (mx, my, mw, mh) = self.window_with_button((215, 265))
 
         app = self.launch_app(home)
         ghost = self.ghost_of(app)

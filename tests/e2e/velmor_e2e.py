@@ -158,6 +158,25 @@ def process_alive(pid):
     return True
 
 
+def end_process(process):
+    """Ends a helper program the test started: SIGTERM, then SIGKILL."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(DEFAULT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(DEFAULT_TIMEOUT)
+
+
+def absolute_geometry(display, window):
+    """(x, y, width, height) of a window on the screen, as the server says
+    (xdotool misplaces windows that a window manager framed)."""
+    fields = dict(line.strip().split(":", 1) for line in display.run("xwininfo", "-id", str(window)).splitlines()
+                  if ":" in line)
+    return tuple(int(fields[k].strip()) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
 def wait_for(probe, timeout=DEFAULT_TIMEOUT, interval=0.05, what="condition"):
     """Polls probe() until it returns something truthy and returns that."""
     deadline = time.monotonic() + timeout
@@ -693,13 +712,20 @@ class AppTestCase(unittest.TestCase):
 
     @staticmethod
     def _end_clipboard_owner(owner):
-        if owner.poll() is None:
-            owner.terminate()
-            try:
-                owner.wait(DEFAULT_TIMEOUT)
-            except subprocess.TimeoutExpired:
-                owner.kill()
-                owner.wait(DEFAULT_TIMEOUT)
+        end_process(owner)
+
+    def window_with_button(self, position, code=7):
+        """Another program's window (xmessage) at position (x, y) whose one
+        button, at its bottom left, makes it exit with code when clicked.
+        Returns the process and the window's (x, y, width, height) on the
+        screen."""
+        process = subprocess.Popen(["xmessage", "-buttons", f"Below:{code}", "-geometry", "+%d+%d" % position,
+                                    "window below"], env=self.display.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(end_process, process)
+        window = wait_for(lambda: self.display.xdotool("search", "--onlyvisible", "--classname", "xmessage",
+                                                       check=False).split(), what="the window below")[0]
+        return process, absolute_geometry(self.display, window)
 
     def screenshot(self, name):
         shot = self.display.screenshot(self.artefacts / f"{name}.png")
