@@ -55,6 +55,20 @@ public:
     /** Two global ghost stamps closer than this (seconds) are the same command. */
     static constexpr double newerThanMargin = 1.0e-6;
 
+    /** How long a global ghost command given while its lock is busy is tried
+        again, on every tick, in milliseconds. A command that could not be
+        written by then is dropped: obeyed much later, it would ghost windows
+        the user has gone on working in.
+    */
+    static constexpr double globalCommandRetryTime = 2000.0;
+
+    /** How long, in milliseconds, shutdown() waits in all for the locks of
+        its final save and of the removal of this copy's rows: at logout every
+        copy quits at once and each holds a lock for a moment, yet logout is
+        never held up for long.
+    */
+    static constexpr double quitLockWait = 1500.0;
+
     /** Name of the global ghost file's lock. */
     static constexpr const char* globalGhostLockName = GlobalGhostFile::lockName;
 
@@ -142,6 +156,8 @@ private:
     void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
     void runAnimationStep (double now);
     bool pollGlobalGhostCommand (double now);
+    bool issueGlobalGhostCommand (UserInterProcessLock::Wait wait);
+    void retryGlobalGhostCommand (double now);
 
     void startGhostTransition();
     void placeGhost();
@@ -168,6 +184,7 @@ private:
     bool pointerMoved = false;
     bool savePending = false;
     bool dragging = false;
+    bool globalCommandOwed = false;
     juce::Point<int> ghostStartPointer;
     juce::Point<int> hoverAnchor;
     juce::Rectangle<int> visibleBounds;
@@ -187,6 +204,7 @@ private:
     double quietUntil = 0.0;
     double lastOwnMove = 0.0;
     double lastSettingsCheck = 0.0;
+    double globalCommandGivenAt = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };
