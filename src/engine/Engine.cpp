@@ -179,15 +179,15 @@ void Engine::shutdown()
         persistentState.visible = capture (host.windowBounds());
 
     // Every copy quits at once at logout, and each holds a lock for a moment:
-    // the command still owed, the final save and the removal of the rows
-    // wait for their locks, up to one bound for all of them.
+    // the final save, the removal of the rows and a global command still
+    // owed wait for their locks, up to one bound for all of them.
     const auto wait = UserInterProcessLock::Wait::forAtMost (quitLockWait);
+    store.save (persistentState, wait);
+    registry.releaseAll (wait);
 
     if (globalCommandOwed)
         issueGlobalGhostCommand (wait);
 
-    store.save (persistentState, wait);
-    registry.releaseAll (wait);
     state = EngineState::stopped;
 }
 

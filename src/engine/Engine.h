@@ -90,7 +90,8 @@ public:
     void start();
 
     /** Saves the placement of the window or ghost, removes this copy's rows
-        from both occupancy files and stops for good. Safe to call twice.
+        from both occupancy files and stops for good, waiting up to
+        quitLockWait in all for locks that are busy. Safe to call twice.
     */
     void shutdown();
 

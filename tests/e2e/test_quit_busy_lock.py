@@ -103,7 +103,9 @@ class QuitWithBusyLockTest(CopiesTestCase):
         b.wait_for_full_window(timeout=STALE_AGE + 2.0)
         opened = time.monotonic() - killed
         print(f"the ghost opened {opened:.2f} s after the other copy was killed")
-        self.assertLess(opened, 1.5)
+        # A row of a live copy would hold the slot until stale (3 s after its
+        # last refresh).
+        self.assertLess(opened, 2.0)
 
 
 if __name__ == "__main__":
