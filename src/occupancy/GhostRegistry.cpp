@@ -178,7 +178,8 @@ void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows,
 void GhostRegistry::removeStaleEntries (std::vector<OccupancyEntry>& rows, double now)
 {
     rows.erase (std::remove_if (rows.begin(), rows.end(),
-                                [now] (const OccupancyEntry& row) { return isStale (row, now) || ! writerExists (row); }),
+                                [now] (const OccupancyEntry& row)
+                                { return isStale (row, now) || ! writerExists (row); }),
                 rows.end());
 }
 

@@ -77,7 +77,10 @@ public:
         settings this copy should show when they differ from the state's: the
         file's settings, with this copy's pin and the changes it could not
         save yet. An owed save is tried first; while it fails nothing is taken
-        from the file. Nothing is returned before the first save.
+        from the file. Nothing is returned before begin() or the first save,
+        nor while the file cannot be read; settings the file names as
+        unknown keep this copy's values (and this copy owes the file a save
+        that writes them back).
     */
     std::optional<Settings> refresh (const PersistentState& state);
 

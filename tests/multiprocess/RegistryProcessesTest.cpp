@@ -283,7 +283,8 @@ TEST (RegistryProcessesTest, KilledCopyIsDroppedAtOnceAndALiveOneOnlyOnceStale)
     const auto* killedVisible = findRow (visibleRows, "killed-");
     const auto* idleVisible = findRow (visibleRows, "idle-");
     ASSERT_TRUE (killedGhost != nullptr && idleGhost != nullptr && killedVisible != nullptr && idleVisible != nullptr)
-        << ghostFile().loadFileAsString() << "\n" << visibleFile().loadFileAsString();
+        << ghostFile().loadFileAsString() << "\n"
+        << visibleFile().loadFileAsString();
 
     // The killed copy's rows go with its process, fresh as they are.
     clock = juce::jmax (killedGhost->updatedAt, idleGhost->updatedAt);

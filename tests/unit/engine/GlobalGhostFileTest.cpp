@@ -116,7 +116,8 @@ TEST (GlobalGhostFileTest, IssuingStampsAndWritesWhileHoldingTheLockAndNothingWi
 TEST (GlobalGhostFileTest, EveryCommandIsStampedAfterTheLastOneEvenWhenTheClockWentBack)
 {
     UserInterProcessLock lock (GlobalGhostFile::lockName);
-    const auto issueAt = [&] (double clock) { return GlobalGhostFile::issue (ghostFile(), lock, [clock] { return clock; }); };
+    const auto issueAt = [&] (double clock)
+    { return GlobalGhostFile::issue (ghostFile(), lock, [clock] { return clock; }); };
 
     ASSERT_TRUE (issueAt (1754380000.125).written);
 

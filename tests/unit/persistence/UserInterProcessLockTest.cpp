@@ -179,7 +179,12 @@ TEST (UserInterProcessLockTest, LocksEnteredUpToOneMomentShareItAndEachIsTriedOn
     // The holder leaves after 300 ms, within the moment 1 s away.
     const auto wait = UserInterProcessLock::Wait::forAtMost (1000.0);
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    auto leaving = std::async (std::launch::async, [&holder] { juce::Thread::sleep (300); holder.reset(); });
+    auto leaving = std::async (std::launch::async,
+                               [&holder]
+                               {
+                                   juce::Thread::sleep (300);
+                                   holder.reset();
+                               });
     {
         const UserInterProcessLock::ScopedLockType scoped (first, wait);
         EXPECT_TRUE (scoped.isLocked());
