@@ -11,7 +11,7 @@ packages=(
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxi-dev libxrender-dev libxfixes-dev
     libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick x11-utils xclip picom openbox x11-apps
+    xvfb xauth xdotool imagemagick x11-utils xclip picom openbox x11-apps faketime xserver-xephyr x11-xserver-utils
     xfwm4 mutter i3-wm dbus-daemon sway xwayland wayvnc foot
     dpkg-dev desktop-file-utils appstream lintian man-db
 )

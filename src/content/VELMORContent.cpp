@@ -109,11 +109,23 @@ bool isFunctionKey (size_t index)
     return index == 0 || index == 1 || index == 2 || index == 18;
 }
 
+/** The label of a slider's editable value box (the slider makes it anew
+    when its look changes); nullptr when it has none.
+*/
+juce::Label* valueBoxOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+
+    return nullptr;
+}
+
 } // namespace
 
 //==============================================================================
 VELMORContent::VELMORContent()
-    : preferences (preferencesStore.load())
+    : preferences (preferencesStore.begin())
 {
     pinButton.setClickingTogglesState (true);
     for (auto* toggle : { &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle })
@@ -180,6 +192,12 @@ VELMORContent::VELMORContent()
         slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 58, 22);
         slider.setRange (low, high, interval);
         slider.onValueChange = [this] { sendSettingsFromControls(); };
+        slider.onDragStart = [this, &slider] { heldSlider = &slider; };
+        slider.onDragEnd = [this]
+        {
+            heldSlider = nullptr;
+            finishSliderEdit();
+        };
     };
     configureSlider (ghostScaleSlider, 0.1, 0.8, 0.01);
     configureSlider (borderWidthSlider, 1.0, 5.0, 0.1);
@@ -292,9 +310,7 @@ void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
 
     {
         const juce::ScopedValueSetter<bool> syncing (syncingControls, true);
-        ghostScaleSlider.setValue (currentSettings.ghostScale, juce::dontSendNotification);
-        borderWidthSlider.setValue (currentSettings.borderWidth, juce::dontSendNotification);
-        labelFontSizeSlider.setValue (currentSettings.labelFontSize, juce::dontSendNotification);
+        syncSliders();
         borderToggle.setToggleState (currentSettings.borderEnabled, juce::dontSendNotification);
         labelToggle.setToggleState (currentSettings.labelEnabled, juce::dontSendNotification);
         animationToggle.setToggleState (currentSettings.animationEnabled, juce::dontSendNotification);
@@ -339,6 +355,59 @@ void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
     repaint();
 }
 
+bool VELMORContent::keepsEdit (juce::Slider& slider)
+{
+    if (mode != ContentMode::settings)
+        return false;
+
+    if (heldSlider == &slider)
+        return true;
+
+    const auto* box = valueBoxOf (slider);
+    return box != nullptr && box->isBeingEdited();
+}
+
+void VELMORContent::syncSliders()
+{
+    const juce::ScopedValueSetter<bool> syncing (syncingControls, true);
+    const std::pair<juce::Slider*, double> values[]{ { &ghostScaleSlider, currentSettings.ghostScale },
+                                                     { &borderWidthSlider, currentSettings.borderWidth },
+                                                     { &labelFontSizeSlider, currentSettings.labelFontSize } };
+
+    for (const auto& [slider, value] : values)
+    {
+        // What the user is typing or dragging is sent when the edit ends;
+        // until then another copy's change does not overwrite it.
+        if (! keepsEdit (*slider))
+        {
+            slider->setValue (value, juce::dontSendNotification);
+            continue;
+        }
+
+        if (auto* box = valueBoxOf (*slider); box != nullptr && box->isBeingEdited())
+        {
+            // The box's editor is being closed when this runs: the value it
+            // sends (if any) comes first.
+            box->onEditorHide = [safe = juce::Component::SafePointer<VELMORContent> (this)]
+            {
+                juce::MessageManager::callAsync (
+                    [safe]
+                    {
+                        if (safe != nullptr)
+                            safe->finishSliderEdit();
+                    });
+            };
+        }
+    }
+}
+
+void VELMORContent::finishSliderEdit()
+{
+    syncSliders();
+    applyThemeColours();
+    repaint();
+}
+
 void VELMORContent::applyThemeColours()
 {
     const Theme theme (currentSettings);
@@ -350,6 +419,11 @@ void VELMORContent::applyThemeColours()
 
     for (auto* slider : { &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider })
     {
+        // A slider makes its value box anew when its colours change, which
+        // would close the box's editor.
+        if (keepsEdit (*slider))
+            continue;
+
         slider->setColour (juce::Slider::textBoxTextColourId, theme.text());
         slider->setColour (juce::Slider::textBoxBackgroundColourId, theme.textBoxBackground());
         slider->setColour (juce::Slider::textBoxOutlineColourId, theme.outline());

@@ -125,6 +125,17 @@ private:
     friend struct VELMORContentAccess;
 
     void applyThemeColours();
+
+    /** True while a slider of the settings face is being edited: held with
+        the mouse, or its value box typed into.
+    */
+    bool keepsEdit (juce::Slider& slider);
+
+    /** Writes the current settings into the sliders that are not being edited. */
+    void syncSliders();
+
+    /** Brings a slider whose edit has ended up to date with the current settings. */
+    void finishSliderEdit();
     void paintGhostFrame (juce::Graphics& g, juce::Colour colour) const;
     void paintGhostLabel (juce::Graphics& g, juce::Colour colour) const;
     void applyCalculatorCommand (CalculatorCommand command);
@@ -138,6 +149,7 @@ private:
     juce::Component* windowToDrag();
 
     bool syncingControls = false;
+    juce::Slider* heldSlider = nullptr;
     juce::ComponentDragger dragger;
     bool dragging = false;
 

@@ -145,7 +145,7 @@ void Engine::start()
 {
     const auto displays = currentDisplays();
 
-    persistentState = store.load();
+    persistentState = store.begin();
     const auto hasSavedPlace = persistentState.visible.valid;
     visibleBounds = SettingsStore::recoverToDisplays (persistentState.visible, descriptor.defaultBounds, 32, displays);
 
@@ -185,8 +185,16 @@ void Engine::shutdown()
     else if (state == EngineState::visible && ! settingsOpen)
         persistentState.visible = capture (host.windowBounds());
 
-    store.save (persistentState);
-    registry.releaseAll();
+    // Every copy quits at once at logout, and each holds a lock for a moment:
+    // the final save, the removal of the rows and a global command still
+    // owed wait for their locks, up to one bound for all of them.
+    const auto wait = UserInterProcessLock::Wait::forAtMost (quitLockWait);
+    store.save (persistentState, wait);
+    registry.releaseAll (wait);
+
+    if (globalCommandOwed)
+        issueGlobalGhostCommand (wait);
+
     state = EngineState::stopped;
 }
 
@@ -194,6 +202,9 @@ void Engine::shutdown()
 void Engine::timerCallback()
 {
     const auto now = currentTime();
+
+    if (globalCommandOwed)
+        retryGlobalGhostCommand (now);
 
     if (savePending && now - savePendingSince >= saveDelay)
         savePlacementNow();
@@ -695,13 +706,36 @@ bool Engine::pollGlobalGhostCommand (double now)
 
 void Engine::globalGhostCommand()
 {
-    const auto issued =
-        GlobalGhostFile::issue (globalGhostFile, globalGhostLock, [this] { return registry.currentTime(); });
-
-    if (issued.locked)
-        lastGlobalCommand = issued.issuedAt;
+    // The lock may be busy for a moment (another copy polls or issues): the
+    // command is then written by a later tick.
+    if (! issueGlobalGhostCommand ({}))
+    {
+        globalCommandOwed = true;
+        globalCommandGivenAt = currentTime();
+    }
 
     requestGhost();
+}
+
+bool Engine::issueGlobalGhostCommand (UserInterProcessLock::Wait wait)
+{
+    const auto issued = GlobalGhostFile::issue (
+        globalGhostFile, globalGhostLock, [this] { return registry.currentTime(); }, wait, lastGlobalCommand);
+
+    if (! issued.locked)
+        return false;
+
+    lastGlobalCommand = issued.issuedAt;
+    globalCommandOwed = false;
+    return true;
+}
+
+void Engine::retryGlobalGhostCommand (double now)
+{
+    if (now - globalCommandGivenAt > globalCommandRetryTime)
+        globalCommandOwed = false;
+    else
+        issueGlobalGhostCommand (UserInterProcessLock::Wait::forAtMost (0.0));
 }
 
 //==============================================================================

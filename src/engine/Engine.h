@@ -55,6 +55,20 @@ public:
     /** Two global ghost stamps closer than this (seconds) are the same command. */
     static constexpr double newerThanMargin = 1.0e-6;
 
+    /** How long a global ghost command given while its lock is busy is tried
+        again, on every tick, in milliseconds. A command that could not be
+        written by then is dropped: obeyed much later, it would ghost windows
+        the user has gone on working in.
+    */
+    static constexpr double globalCommandRetryTime = 2000.0;
+
+    /** How long, in milliseconds, shutdown() waits in all for the locks of
+        its final save and of the removal of this copy's rows: at logout every
+        copy quits at once and each holds a lock for a moment, yet logout is
+        never held up for long.
+    */
+    static constexpr double quitLockWait = 1500.0;
+
     /** Name of the global ghost file's lock. */
     static constexpr const char* globalGhostLockName = GlobalGhostFile::lockName;
 
@@ -76,7 +90,8 @@ public:
     void start();
 
     /** Saves the placement of the window or ghost, removes this copy's rows
-        from both occupancy files and stops for good. Safe to call twice.
+        from both occupancy files and stops for good, waiting up to
+        quitLockWait in all for locks that are busy. Safe to call twice.
     */
     void shutdown();
 
@@ -143,6 +158,8 @@ private:
     void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
     void runAnimationStep (double now);
     bool pollGlobalGhostCommand (double now);
+    bool issueGlobalGhostCommand (UserInterProcessLock::Wait wait);
+    void retryGlobalGhostCommand (double now);
 
     void startGhostTransition();
     void placeGhost();
@@ -169,6 +186,7 @@ private:
     bool pointerMoved = false;
     bool savePending = false;
     bool dragging = false;
+    bool globalCommandOwed = false;
     juce::Point<int> ghostStartPointer;
     juce::Point<int> hoverAnchor;
     juce::Rectangle<int> visibleBounds;
@@ -188,6 +206,7 @@ private:
     double quietUntil = 0.0;
     double lastOwnMove = 0.0;
     double lastSettingsCheck = 0.0;
+    double globalCommandGivenAt = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -17,18 +17,33 @@ juce::File GlobalGhostFile::defaultFile()
 }
 
 GlobalGhostFile::Issue GlobalGhostFile::issue (const juce::File& file, UserInterProcessLock& lock,
-                                               const std::function<double()>& wallClockSeconds)
+                                               const std::function<double()>& wallClockSeconds,
+                                               UserInterProcessLock::Wait wait, double after)
 {
-    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
+    const UserInterProcessLock::ScopedLockType scoped (lock, wait);
     Issue result;
 
     if (! scoped.isLocked())
         return result;
 
+    // Every copy, of this version or an older one, obeys only a stamp newer
+    // than the last it saw: a clock set back must not make the command old.
     result.locked = true;
-    result.issuedAt = wallClockSeconds();
+    result.issuedAt = stampAfter (juce::jmax (readStamp (file), after), wallClockSeconds());
     result.written = write (file, result.issuedAt);
     return result;
+}
+
+double GlobalGhostFile::stampAfter (double last, double now) noexcept
+{
+    const auto next = last + 0.001;
+
+    // A stamp so large (written by hand) that a millisecond no longer counts
+    // cannot be followed; the clock's own time is all there is.
+    if (! std::isfinite (next) || ! (next > last))
+        return now;
+
+    return juce::jmax (now, next);
 }
 
 double GlobalGhostFile::readStamp (const juce::File& file)

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "persistence/UserInterProcessLock.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
 
 namespace VELMOR
 {
-
-class UserInterProcessLock;
 
 /** The global ghost file: the last "ghost every copy" command, stamped with the
     wall-clock time at which it was issued. Only the newest command exists.
@@ -36,17 +36,29 @@ public:
         double issuedAt = 0.0;
     };
 
-    /** Issues a "ghost every copy" command: enters the lock (waiting briefly:
-        a copy stopped while holding it never hangs the caller), stamps the command with the wall clock read while holding
-        it, creates the file's folder, writes the file and leaves the lock.
-        Every running copy that polls the file then sees a newer stamp.
+    /** Issues a "ghost every copy" command: enters the lock (waiting briefly
+        by default: a copy stopped while holding it never hangs the caller),
+        stamps the command with the wall clock read while holding it, creates
+        the file's folder, writes the file and leaves the lock. Every running
+        copy that polls the file then sees a newer stamp: the stamp comes
+        after the file's last one (and after `after`) even when the clock was
+        set back since, by a millisecond.
 
         @param file              the global ghost file
         @param lock              the lock named lockName of the caller
         @param wallClockSeconds  the clock of the stamp, in seconds since 1970-01-01 UTC
+        @param wait              how long the lock is waited for
+        @param after             a stamp the caller has seen, which the new one must follow
     */
     static Issue issue (const juce::File& file, UserInterProcessLock& lock,
-                        const std::function<double()>& wallClockSeconds);
+                        const std::function<double()>& wallClockSeconds, UserInterProcessLock::Wait wait = {},
+                        double after = 0.0);
+
+    /** The stamp of a command issued at the given time, after the given last
+        stamp: the time itself, or a millisecond after the last stamp when
+        the clock is not that far past it.
+    */
+    static double stampAfter (double last, double now) noexcept;
 
     /** The "issuedAt" stamp of the file, in seconds since 1970-01-01 UTC.
         0 when there is no regular file, when it is malformed or not a JSON

@@ -166,19 +166,26 @@ bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<Occu
     return JsonFile::write (file, juce::var (elements));
 }
 
-void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const
+void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double) const
 {
-    rows.erase (std::remove_if (rows.begin(), rows.end(),
-                                [now] (const OccupancyEntry& row)
-                                { return isStale (row, now) && ! processExists (row.pid); }),
-                rows.end());
+    // A copy that ended without removing its row (killed, or its lock busy
+    // at quit) holds nothing up from the moment its process is gone.
+    rows.erase (
+        std::remove_if (rows.begin(), rows.end(), [] (const OccupancyEntry& row) { return ! writerExists (row); }),
+        rows.end());
 }
 
 void GhostRegistry::removeStaleEntries (std::vector<OccupancyEntry>& rows, double now)
 {
-    rows.erase (
-        std::remove_if (rows.begin(), rows.end(), [now] (const OccupancyEntry& row) { return isStale (row, now); }),
-        rows.end());
+    rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                [now] (const OccupancyEntry& row)
+                                { return isStale (row, now) || ! writerExists (row); }),
+                rows.end());
+}
+
+bool GhostRegistry::writerExists (const OccupancyEntry& row)
+{
+    return processExists (row.pid);
 }
 
 bool GhostRegistry::isStale (const OccupancyEntry& row, double now) noexcept
@@ -186,9 +193,10 @@ bool GhostRegistry::isStale (const OccupancyEntry& row, double now) noexcept
     return now - row.updatedAt > staleAge;
 }
 
-void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile)
+void GhostRegistry::releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile,
+                                     UserInterProcessLock::Wait wait)
 {
-    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
+    const UserInterProcessLock::ScopedLockType scoped (lock, wait);
 
     if (! scoped.isLocked())
         return;
@@ -291,11 +299,11 @@ std::optional<Resolution> GhostRegistry::reserveGhost (juce::Rectangle<int> pref
     return result;
 }
 
-void GhostRegistry::releaseAll()
+void GhostRegistry::releaseAll (UserInterProcessLock::Wait wait)
 {
     visibleSlotLost = false;
-    releaseFromFile (visibleFile, visibleLock, true);
-    releaseFromFile (ghostFile, ghostLock, false);
+    releaseFromFile (visibleFile, visibleLock, true, wait);
+    releaseFromFile (ghostFile, ghostLock, false, wait);
     lastGhostWrite = 0.0;
     lastVisibleWrite = 0.0;
 }

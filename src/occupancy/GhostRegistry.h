@@ -78,22 +78,31 @@ public:
     */
     bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const;
 
-    /** Erases the dead rows, keeping the order of the rest: rows that are stale
-        and whose writer has gone (pid 0 or less, or no such process).
+    /** Erases the dead rows, keeping the order of the rest: rows whose writer
+        has gone (pid 0 or less, or no such process), whatever their age. A
+        stale row of a process that still exists (stopped, or hung) stays.
     */
     void removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const;
 
-    /** Erases the stale rows, keeping the order of the rest. */
+    /** Erases the stale rows and the rows whose writer has gone, keeping the
+        order of the rest.
+    */
     static void removeStaleEntries (std::vector<OccupancyEntry>& rows, double now);
+
+    /** True unless the row's writer is known to be gone: pid 0 or less, or
+        no such process (a process of another user counts as existing).
+    */
+    static bool writerExists (const OccupancyEntry& row);
 
     /** True when the row was last refreshed more than staleAge seconds before now. */
     static bool isStale (const OccupancyEntry& row, double now) noexcept;
 
     /** Removes this copy's rows from one file in a locked update, pruning the
         file on the way (dead rows in the visible file, stale rows otherwise).
-        Does nothing when the lock cannot be entered.
+        Does nothing when the lock cannot be entered within the wait.
     */
-    void releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile);
+    void releaseFromFile (const juce::File& file, UserInterProcessLock& lock, bool isVisibleFile,
+                          UserInterProcessLock::Wait wait = {});
 
     /** A fresh own row: updatedAt and order both now, this process's id. */
     OccupancyEntry makeOwnEntry (juce::Rectangle<int> bounds, double now, OccupancyKind kind) const;
@@ -154,9 +163,10 @@ public:
 
     /** Removes this copy's rows from the visible file, then from the ghost file,
         and forgets when they were last written, so the next claim or heartbeat
-        writes at once.
+        writes at once. Each lock is waited for as the wait says (at quit, up
+        to one moment for both).
     */
-    void releaseAll();
+    void releaseAll (UserInterProcessLock::Wait wait = {});
 
     /** True when this copy, shown as an unpinned window, was stopped for
         longer than the stale age and another copy took the visible slot

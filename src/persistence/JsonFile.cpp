@@ -190,6 +190,29 @@ juce::var JsonFile::read (const juce::File& file)
     return parse (content.data(), content.size());
 }
 
+bool JsonFile::isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool JsonFile::keepAside (const juce::File& file, const juce::File& copy)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    const auto* copyPath = copy.getFullPathName().toRawUTF8();
+    struct stat info;
+
+    if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size == 0)
+        return false;
+
+    ::unlink (copyPath);
+
+    if (::link (path, copyPath) == 0)
+        return true;
+
+    return file.copyFileTo (copy);
+}
+
 juce::var JsonFile::parse (const char* data, size_t size)
 {
     const auto text = JsonText::prepare (data, size);

@@ -49,6 +49,20 @@ public:
     */
     static juce::var read (const juce::File& file);
 
+    /** True when a regular file stands at the path (a link to one is
+        followed): one whose text read() may have found malformed, as opposed
+        to nothing, a folder, a pipe or a device.
+    */
+    static bool isRegularFile (const juce::File& file);
+
+    /** Keeps the current text of a regular file under another name before the
+        file is replaced: the copy becomes a second name of the same text (a
+        hard link), or, where links cannot be made, a copy of it. Whatever
+        stood at the copy's path before is replaced. An empty file has no text
+        to keep. Returns true when the text is kept.
+    */
+    static bool keepAside (const juce::File& file, const juce::File& copy);
+
     /** The parsed content of the bytes of a file, as read() gives it. */
     static juce::var parse (const char* data, size_t size);
 

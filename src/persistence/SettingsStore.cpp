@@ -148,8 +148,12 @@ Settings SettingsStore::settingsFromVar (const juce::var& root)
 
 PersistentState SettingsStore::load() const
 {
+    return stateFromVar (JsonFile::read (file));
+}
+
+PersistentState SettingsStore::stateFromVar (const juce::var& root)
+{
     PersistentState state;
-    const auto root = JsonFile::read (file);
 
     if (! root.isObject())
         return state;
@@ -160,38 +164,118 @@ PersistentState SettingsStore::load() const
     return state;
 }
 
-Settings SettingsStore::merge (const Settings& base, const Settings& mine, const Settings& theirs)
+PersistentState SettingsStore::begin()
 {
-    auto result = theirs;
+    seen = identity();
+    const auto root = JsonFile::read (file);
+    unreadable = ! root.isObject() && JsonFile::isRegularFile (file);
 
-    const auto take = [&] (auto member)
-    {
-        if (mine.*member != base.*member)
-            result.*member = mine.*member;
-    };
+    // A file that cannot be read tells nothing of the user's values; no file
+    // at all is a first start, whose values are the defaults.
+    known = unreadable ? 0u : allChoices & ~unknownChoicesOf (root);
 
-    take (&Settings::ghostScale);
-    take (&Settings::borderWidth);
-    take (&Settings::labelFontSize);
-    take (&Settings::animationEnabled);
-    take (&Settings::darkTheme);
-    take (&Settings::baseColour);
-
-    // The panel never lets border and label be off together: the two are one
-    // choice, or the merge could make one that neither copy made.
-    if (mine.borderEnabled != base.borderEnabled || mine.labelEnabled != base.labelEnabled)
-    {
-        result.borderEnabled = mine.borderEnabled;
-        result.labelEnabled = mine.labelEnabled;
-    }
-
-    result.pinned = mine.pinned;
-    return normalised (result);
+    const auto state = stateFromVar (root);
+    onDisk = state.settings;
+    agreed = state.settings;
+    saveOwed = false;
+    return state;
 }
 
-bool SettingsStore::save (const PersistentState& state)
+juce::File SettingsStore::getUnreadableCopy() const
 {
-    const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
+    return file.getSiblingFile (file.getFileName() + ".unreadable");
+}
+
+unsigned SettingsStore::choicesChanged (const Settings& from, const Settings& to)
+{
+    unsigned changed = 0;
+
+    const auto compare = [&] (auto member, Choice choice)
+    {
+        if (from.*member != to.*member)
+            changed |= choice;
+    };
+
+    compare (&Settings::ghostScale, ghostScaleChoice);
+    compare (&Settings::borderWidth, borderWidthChoice);
+    compare (&Settings::labelFontSize, labelFontSizeChoice);
+    compare (&Settings::animationEnabled, animationChoice);
+    compare (&Settings::darkTheme, darkThemeChoice);
+    compare (&Settings::baseColour, baseColourChoice);
+    compare (&Settings::borderEnabled, borderAndLabelChoice);
+    compare (&Settings::labelEnabled, borderAndLabelChoice);
+    compare (&Settings::pinned, pinChoice);
+    return changed;
+}
+
+Settings SettingsStore::withChoices (Settings settings, const Settings& from, unsigned choices)
+{
+    const auto take = [&] (auto member, Choice choice)
+    {
+        if ((choices & choice) != 0)
+            settings.*member = from.*member;
+    };
+
+    take (&Settings::ghostScale, ghostScaleChoice);
+    take (&Settings::borderWidth, borderWidthChoice);
+    take (&Settings::labelFontSize, labelFontSizeChoice);
+    take (&Settings::animationEnabled, animationChoice);
+    take (&Settings::darkTheme, darkThemeChoice);
+    take (&Settings::baseColour, baseColourChoice);
+    take (&Settings::borderEnabled, borderAndLabelChoice);
+    take (&Settings::labelEnabled, borderAndLabelChoice);
+    take (&Settings::pinned, pinChoice);
+    return normalised (settings);
+}
+
+juce::StringArray SettingsStore::keysOf (unsigned choices)
+{
+    juce::StringArray keys;
+
+    const auto add = [&] (Choice choice, std::initializer_list<const char*> names)
+    {
+        if ((choices & choice) != 0)
+            for (const auto* name : names)
+                keys.add (name);
+    };
+
+    add (ghostScaleChoice, { "ghostScale" });
+    add (borderWidthChoice, { "borderWidth" });
+    add (borderAndLabelChoice, { "borderEnabled", "labelEnabled" });
+    add (labelFontSizeChoice, { "labelFontSize" });
+    add (animationChoice, { "animationEnabled" });
+    add (pinChoice, { "pinned" });
+    add (darkThemeChoice, { "darkTheme" });
+    add (baseColourChoice, { "baseColour" });
+    return keys;
+}
+
+unsigned SettingsStore::unknownChoicesOf (const juce::var& root)
+{
+    const auto* names = root.getProperty (unknownSettingsKey, {}).getArray();
+    unsigned unknown = 0;
+
+    if (names == nullptr)
+        return unknown;
+
+    for (unsigned choice = 1; (choice & allChoices) != 0; choice <<= 1)
+        for (const auto& name : *names)
+            if (name.isString() && keysOf (choice).contains (name.toString()))
+                unknown |= choice;
+
+    return unknown;
+}
+
+Settings SettingsStore::merge (const Settings& base, const Settings& mine, const Settings& theirs)
+{
+    // Border and label are one choice, or the merge could make one that
+    // neither copy made; the pin is always this copy's own.
+    return withChoices (theirs, mine, choicesChanged (base, mine) | pinChoice);
+}
+
+bool SettingsStore::save (const PersistentState& state, UserInterProcessLock::Wait wait)
+{
+    const UserInterProcessLock::ScopedLockType scoped (lock, wait);
 
     if (! scoped.isLocked())
     {
@@ -204,16 +288,32 @@ bool SettingsStore::save (const PersistentState& state)
     rereadIfChanged();
 
     const auto mine = normalised (state.settings);
+    const auto changed = agreed.has_value() ? choicesChanged (*agreed, mine) : allChoices;
+
+    // The text that could not be read may be the user's: only a change made
+    // here replaces it, and it is kept beside the file.
+    if (unreadable && changed == 0)
+    {
+        saveOwed = true;
+        return false;
+    }
+
     auto merged = state;
-    merged.settings = merge (agreed.value_or (onDisk), mine, onDisk);
+    merged.settings = withChoices (onDisk, mine, changed | pinChoice);
+    const auto nowKnown = known | changed;
+
+    if (unreadable)
+        JsonFile::keepAside (file, getUnreadableCopy());
 
     // A write that failed (a full disk, something in the file's place) is
     // tried again by the next save, not on every tick.
-    if (! write (merged))
+    if (! write (merged, allChoices & ~nowKnown))
         return false;
 
     onDisk = merged.settings;
+    known = nowKnown;
     seen = identity();
+    unreadable = false;
     agreed = mine;
     saveOwed = false;
     return true;
@@ -239,7 +339,7 @@ std::optional<Settings> SettingsStore::refresh (const PersistentState& state)
     return shown;
 }
 
-bool SettingsStore::write (const PersistentState& state) const
+bool SettingsStore::write (const PersistentState& state, unsigned unknownChoices) const
 {
     const auto settings = normalised (state.settings);
 
@@ -263,6 +363,18 @@ bool SettingsStore::write (const PersistentState& state) const
     root->setProperty ("visible", placementToVar (state.visible));
     root->setProperty ("ghost", placementToVar (state.ghost));
 
+    // Every key is written, so that any reader finds a whole file; those
+    // that hold defaults only are named, for the copies that know better.
+    if (unknownChoices != 0)
+    {
+        juce::Array<juce::var> names;
+
+        for (const auto& key : keysOf (unknownChoices))
+            names.add (key);
+
+        root->setProperty (unknownSettingsKey, names);
+    }
+
     // Another copy starting up never finds the file missing and falls back to
     // the defaults; copies saving at the same moment (all of them ghost
     // together on a global command) never mix their texts; the user's
@@ -275,15 +387,25 @@ bool SettingsStore::rereadIfChanged()
     const auto current = identity();
 
     if (current == seen)
-        return true;
+        return ! unreadable;
 
     seen = current;
     const auto root = JsonFile::read (file);
+    unreadable = ! root.isObject() && JsonFile::isRegularFile (file);
 
     if (! holdsSettings (root))
         return false;
 
-    onDisk = settingsFromVar (root);
+    // Values the file holds only as defaults of a copy that could not read
+    // it are no copy's choice: this copy keeps what it knew, and owes the
+    // file its own values of those.
+    const auto fileKnows = allChoices & ~unknownChoicesOf (root);
+    onDisk = withChoices (onDisk, settingsFromVar (root), fileKnows);
+
+    if ((known & ~fileKnows) != 0)
+        saveOwed = true;
+
+    known |= fileKnows;
     return true;
 }
 

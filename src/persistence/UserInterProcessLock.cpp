@@ -1,6 +1,7 @@
 #include "persistence/UserInterProcessLock.h"
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -75,6 +76,25 @@ bool UserInterProcessLock::enterBriefly()
     return entered;
 }
 
+UserInterProcessLock::Wait UserInterProcessLock::Wait::until (double millisecondCounter) noexcept
+{
+    Wait wait;
+    wait.brief = false;
+    wait.deadline = millisecondCounter;
+    return wait;
+}
+
+UserInterProcessLock::Wait UserInterProcessLock::Wait::forAtMost (double milliseconds) noexcept
+{
+    return until (juce::Time::getMillisecondCounterHiRes() + milliseconds);
+}
+
+int UserInterProcessLock::Wait::remainingMilliseconds() const noexcept
+{
+    const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+    return left > 0.0 ? juce::jmax (1, (int) std::ceil (left)) : 0;
+}
+
 void UserInterProcessLock::exit()
 {
     const juce::ScopedLock sl (mutex);
@@ -146,6 +166,12 @@ UserInterProcessLock::ScopedLockType::ScopedLockType (UserInterProcessLock& lock
 UserInterProcessLock::ScopedLockType::ScopedLockType (UserInterProcessLock& lockToUse, BriefWait)
     : lock (lockToUse)
     , locked (lockToUse.enterBriefly())
+{
+}
+
+UserInterProcessLock::ScopedLockType::ScopedLockType (UserInterProcessLock& lockToUse, Wait wait)
+    : lock (lockToUse)
+    , locked (wait.isBrief() ? lockToUse.enterBriefly() : lockToUse.enter (wait.remainingMilliseconds()))
 {
 }
 

@@ -38,6 +38,37 @@ public:
 
     static constexpr BriefWait briefly{};
 
+    /** How long an operation waits for its lock: briefly (as enterBriefly()
+        does, the default), or up to a moment of the millisecond counter
+        (juce::Time::getMillisecondCounterHiRes()). Several locks entered one
+        after another up to one moment share that bound; a lock whose moment
+        has passed is still tried once.
+    */
+    class Wait
+    {
+    public:
+        /** The brief wait of enterBriefly(). */
+        Wait() = default;
+
+        /** Up to the given moment of the millisecond counter. */
+        static Wait until (double millisecondCounter) noexcept;
+
+        /** Up to the given number of milliseconds from now. */
+        static Wait forAtMost (double milliseconds) noexcept;
+
+        /** True for the brief wait. */
+        bool isBrief() const noexcept { return brief; }
+
+        /** Milliseconds left until the moment, 0 once it has passed (never -1,
+            which would wait without limit).
+        */
+        int remainingMilliseconds() const noexcept;
+
+    private:
+        bool brief = true;
+        double deadline = 0.0;
+    };
+
     /** Creates a lock with the given name, which must be usable as a file name.
         Nothing is touched on disk until the lock is entered.
     */
@@ -86,6 +117,9 @@ public:
 
         /** Enters the lock with enterBriefly(). */
         ScopedLockType (UserInterProcessLock& lockToUse, BriefWait);
+
+        /** Enters the lock briefly, or waiting up to the wait's moment. */
+        ScopedLockType (UserInterProcessLock& lockToUse, Wait wait);
 
         /** Leaves the lock if it was entered. */
         ~ScopedLockType();

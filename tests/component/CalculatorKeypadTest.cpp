@@ -309,5 +309,30 @@ TEST_F (KeypadFixture, PreviousDisplayOffStartsAtZeroAndTheToggleIsSaved)
     EXPECT_FALSE (inspect().previousDisplayToggle().getToggleState());
 }
 
+TEST_F (KeypadFixture, AnUnreadablePreferencesFileIsKeptUntilTheUserTypes)
+{
+    content.reset();
+    const auto file = CalculatorPreferencesStore().getFile();
+    const auto keptText = file.getSiblingFile (file.getFileName() + ".unreadable");
+    const juce::String typo (R"({"previousDisplay": false, "lastDisplay": "7")");
+    ASSERT_TRUE (file.replaceWithText (typo));
+
+    // The calculator starts on the defaults and quits without saving over it.
+    content = std::make_unique<VELMORContent>();
+    EXPECT_EQ (inspect().displayLabel().getText(), "0");
+    EXPECT_TRUE (inspect().previousDisplayToggle().getToggleState());
+    content.reset();
+    EXPECT_EQ (file.loadFileAsString(), typo);
+    EXPECT_FALSE (keptText.exists());
+
+    // A key writes the display, and only the display; the text is kept beside it.
+    content = std::make_unique<VELMORContent>();
+    displaysAfter ("42");
+    EXPECT_EQ (keptText.loadFileAsString(), typo);
+    const auto saved = juce::JSON::parse (file);
+    EXPECT_EQ (saved.getProperty ("lastDisplay", {}).toString(), "42");
+    EXPECT_FALSE (saved.hasProperty ("previousDisplay")) << "the user never chose it in this copy";
+}
+
 } // namespace
 } // namespace VELMOR

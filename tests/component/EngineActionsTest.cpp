@@ -295,5 +295,64 @@ TEST_F (EngineActionsTest, ACommandArrivingWhileLeavingGhostsAtOnce)
     EXPECT_EQ (state(), EngineState::ghosting);
 }
 
+TEST_F (EngineActionsTest, ACommandGivenWhileItsLockIsBusyIsWrittenOnceTheLockIsFree)
+{
+    startEngine();
+
+    FakeWindowHost otherHost;
+    Engine other (otherHost, ApplicationDescriptor::calculator(), sources());
+    other.start();
+    otherHost.pointer = outside;
+    EngineAccess otherAccess{ other };
+
+    auto holder = std::make_unique<UserInterProcessLock> (GlobalGhostFile::lockName);
+    ASSERT_TRUE (holder->enter (0));
+
+    engine->globalGhostCommand();
+    EXPECT_EQ (state(), EngineState::ghosting) << "the issuing copy ghosts at once";
+    EXPECT_EQ (GlobalGhostFile::readStamp (globalGhostFile()), 0.0);
+
+    // The lock is held for a moment more; the command is tried again meanwhile.
+    tickAfter (16);
+    advance (300);
+    otherAccess.tick();
+    EXPECT_EQ (otherAccess.state(), EngineState::visible);
+
+    holder.reset();
+    tickAfter (16);
+    const auto stamp = GlobalGhostFile::readStamp (globalGhostFile());
+    EXPECT_DOUBLE_EQ (stamp, wall);
+
+    advance (300);
+    otherAccess.tick();
+    EXPECT_EQ (otherAccess.state(), EngineState::ghosting);
+    runFor (500);
+    EXPECT_EQ (GlobalGhostFile::readStamp (globalGhostFile()), stamp) << "written once";
+}
+
+TEST_F (EngineActionsTest, ACommandGivenAfterTheClockWasSetBackIsObeyed)
+{
+    startEngine();
+    const auto giveCommand = [this]
+    {
+        UserInterProcessLock lock (GlobalGhostFile::lockName);
+        ASSERT_TRUE (GlobalGhostFile::issue (globalGhostFile(), lock, [this] { return wall; }).written);
+    };
+
+    giveCommand();
+    tickAfter (250);
+    ASSERT_EQ (state(), EngineState::ghosting);
+    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    host.pointer = host.bounds.getCentre() + juce::Point<int> (2, 2);
+    runFor (Engine::hoverDelay + Engine::revealDuration + 64);
+    ASSERT_EQ (state(), EngineState::visible);
+
+    // The clock is stepped back two minutes, then the command is given again.
+    wall -= 120.0;
+    giveCommand();
+    tickAfter (250);
+    EXPECT_EQ (state(), EngineState::ghosting);
+}
+
 } // namespace
 } // namespace VELMOR::test

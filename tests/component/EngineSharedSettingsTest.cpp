@@ -89,5 +89,55 @@ TEST_F (EngineSharedSettingsTest, AWindowStoppedLongerThanTheStaleAgeGhostsWhenA
     EXPECT_TRUE (access().registry().readEntries (access().registry().visibleFile).size() == 1);
 }
 
+TEST_F (EngineSharedSettingsTest, ACopyThatCannotReadTheFileSavesNothingOverItUntilItsUserChangesASetting)
+{
+    // A copy that read the file runs with the user's values.
+    otherCopyChanges ([] (Settings& s) { s.ghostScale = 0.7, s.darkTheme = false; });
+    const auto file = otherStore->getFile();
+    const auto keptText = file.getSiblingFile (file.getFileName() + ".unreadable");
+    const juce::String typo ("{\"settings\": {\"ghostScale\": 0.7, \"darkTheme\": false}");
+
+    // Empty while an editor rewrites it, or with a typo: a copy started now
+    // runs on the defaults, and its saves at start, on ghosting and at quit
+    // leave the file as it is; the other copy takes nothing from it.
+    for (const auto& unreadable : { juce::String(), typo })
+    {
+        SCOPED_TRACE (unreadable);
+        ASSERT_TRUE (file.replaceWithText (unreadable));
+        startEngine();
+        EXPECT_TRUE (access().persistentState().settings == Settings{});
+        ghostTheWindow();
+        engine->shutdown();
+        engine.reset();
+
+        EXPECT_EQ (file.loadFileAsString(), unreadable);
+        EXPECT_FALSE (otherStore->refresh (otherState).has_value());
+        EXPECT_FALSE (keptText.exists());
+    }
+
+    // Its user switches the label off: the file takes that one choice (its
+    // text kept beside it), which the other copy shows with its own values
+    // and then writes back whole; this copy shows them too.
+    startEngine();
+    auto labelOff = access().persistentState().settings;
+    labelOff.labelEnabled = false;
+    engine->settingsChanged (labelOff);
+    EXPECT_EQ (keptText.loadFileAsString(), typo);
+    EXPECT_FALSE (SettingsStore::settingsFromVar (juce::JSON::parse (file)).labelEnabled);
+
+    const auto shown = otherStore->refresh (otherState);
+    ASSERT_TRUE (shown.has_value());
+    otherState.settings = *shown;
+    auto expected = Settings{};
+    expected.ghostScale = 0.7, expected.darkTheme = false, expected.labelEnabled = false;
+    EXPECT_TRUE (otherState.settings == expected);
+    EXPECT_FALSE (otherStore->refresh (otherState).has_value());
+    EXPECT_TRUE (access().store().load().settings == expected);
+
+    tickAfter (Engine::settingsCheckInterval);
+    EXPECT_TRUE (access().persistentState().settings == expected);
+    EXPECT_TRUE (host.lastSettings == expected);
+}
+
 } // namespace
 } // namespace VELMOR::test

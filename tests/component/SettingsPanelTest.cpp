@@ -1,11 +1,38 @@
+#include "MouseEvents.h"
 #include "VELMORContentAccess.h"
 
 #include <gtest/gtest.h>
+
+namespace juce
+{
+// The message loop's own step (juce_events, Linux): dispatches what is ready,
+// or returns false at once when nothing is.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace VELMOR
 {
 namespace
 {
+
+void runMessageLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** The editor of a slider's value box while the box is being typed into. */
+juce::TextEditor* valueBoxEditor (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getCurrentTextEditor();
+
+    return nullptr;
+}
 
 /** The settings and palette faces, with every settingsChanged recorded. */
 class SettingsPanelFixture : public ::testing::Test
@@ -125,6 +152,95 @@ TEST_F (SettingsPanelFixture, PinAndBorderColourButtonsReportTheirActions)
     inspect.borderColorButton().onClick();
     EXPECT_EQ (paletteOpens, 1);
     EXPECT_TRUE (sent.empty());
+}
+
+TEST_F (SettingsPanelFixture, AValueBeingTypedSurvivesAnotherCopysChange)
+{
+    Settings s;
+    auto& scale = inspect.slider (0);
+
+    // Another copy changes other settings: the panel shows them, the box keeps
+    // what is typed, and Return sends it with them.
+    show (ContentMode::settings, s);
+    scale.showTextBox();
+    ASSERT_NE (valueBoxEditor (scale), nullptr);
+    valueBoxEditor (scale)->setText ("0.8", false);
+
+    auto theirs = s;
+    theirs.darkTheme = false;
+    theirs.borderWidth = 4.0;
+    theirs.baseColour = juce::Colour (0xE6FF4040u);
+    content.setMode (ContentMode::settings, theirs);
+
+    EXPECT_FALSE (inspect.darkThemeToggle().getToggleState());
+    EXPECT_EQ (inspect.slider (1).getValue(), 4.0);
+    ASSERT_NE (valueBoxEditor (scale), nullptr) << "the box was closed";
+    EXPECT_EQ (valueBoxEditor (scale)->getText(), "0.8");
+
+    scale.hideTextBox (false);
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_DOUBLE_EQ (sent[0].ghostScale, 0.8);
+    EXPECT_FALSE (sent[0].darkTheme);
+    EXPECT_EQ (sent[0].borderWidth, 4.0);
+    EXPECT_EQ (sent[0].baseColour, theirs.baseColour);
+
+    // A change to the same setting waits: typed and sent, the user's value is
+    // the later one; given up (Escape), the box shows the other copy's.
+    for (const bool typedValueSent : { true, false })
+    {
+        SCOPED_TRACE (typedValueSent ? "Return" : "Escape");
+        show (ContentMode::settings, s);
+        scale.showTextBox();
+        valueBoxEditor (scale)->setText ("0.8", false);
+
+        theirs = s;
+        theirs.ghostScale = 0.3;
+        content.setMode (ContentMode::settings, theirs);
+        ASSERT_NE (valueBoxEditor (scale), nullptr) << "the box was closed";
+        EXPECT_EQ (valueBoxEditor (scale)->getText(), "0.8");
+
+        scale.hideTextBox (! typedValueSent);
+        runMessageLoopFor (50);
+
+        if (typedValueSent)
+        {
+            ASSERT_EQ (sent.size(), 1u);
+            EXPECT_DOUBLE_EQ (sent[0].ghostScale, 0.8);
+        }
+        else
+        {
+            EXPECT_TRUE (sent.empty());
+            EXPECT_DOUBLE_EQ (scale.getValue(), 0.3);
+        }
+    }
+}
+
+TEST_F (SettingsPanelFixture, ASliderHeldWithTheMouseKeepsItsValueUntilReleased)
+{
+    Settings s;
+    show (ContentMode::settings, s);
+    auto& scale = inspect.slider (0);
+    const auto track = scale.getLocalBounds().withTrimmedLeft (70).reduced (8, 0);
+
+    // The engine shows every value the slider sends.
+    scale.mouseDown (test::mouseEventAt (scale, { track.getRight() - 10, track.getCentreY() }));
+    ASSERT_EQ (sent.size(), 1u);
+    const auto held = sent.back().ghostScale;
+    EXPECT_GT (held, 0.6);
+    content.setMode (ContentMode::settings, sent.back());
+
+    // Another copy's change arrives while the button is down.
+    auto theirs = sent.back();
+    theirs.ghostScale = 0.3;
+    theirs.darkTheme = false;
+    content.setMode (ContentMode::settings, theirs);
+    EXPECT_DOUBLE_EQ (scale.getValue(), held);
+    EXPECT_FALSE (inspect.darkThemeToggle().getToggleState());
+
+    // Released without moving, the other copy's later value shows.
+    scale.mouseUp (test::mouseEventAt (scale, { track.getRight() - 10, track.getCentreY() }));
+    EXPECT_DOUBLE_EQ (scale.getValue(), 0.3);
+    EXPECT_EQ (sent.size(), 1u);
 }
 
 } // namespace

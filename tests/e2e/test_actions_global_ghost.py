@@ -5,11 +5,13 @@ ghost file; a command issued before a copy started is never obeyed by it.
 All copies share one HOME, so one global ghost file and one pair of occupancy
 files."""
 
+import subprocess
 import time
 import unittest
 
-from velmor_e2e import (GHOST_GAP, WINDOW_SIZE, AppTestCase, global_ghost_path, read_json, rect_separation, row_rect,
-                        wait_for, write_global_ghost)
+from test_quit_busy_lock import HeldLock
+from velmor_e2e import (APP_PATH, GHOST_GAP, WINDOW_SIZE, AppTestCase, global_ghost_path, read_json, rect_centre,
+                        rect_separation, row_rect, wait_for, write_global_ghost)
 
 SAVED_WINDOW = (750, 230) + WINDOW_SIZE
 
@@ -89,6 +91,50 @@ class GlobalGhostTest(AppTestCase):
         wait_for(lambda: started_ghosting(app), 5, what="the copy to obey a newer command")
         app.move_pointer(1900, 1060)
         app.wait_for_ghost()
+
+    def test_the_key_given_while_the_lock_is_busy_reaches_the_other_copy_once_it_is_free(self):
+        for held in (0.3, 1.0):
+            with self.subTest(held=held):
+                home = self.new_home()
+                self.write_settings(home, SAVED_WINDOW)
+                self.display.xdotool("mousemove", "--sync", 1900, 1060)
+                apps = [self.launch(home) for _ in range(2)]
+                apps[-1].wait_for_focus()
+
+                lock = HeldLock(home, "VELMOR-Global-Ghost-v1")
+                self.addCleanup(lock.release)
+                timer = lock.release_after(held)
+                pressed = time.monotonic()
+                apps[-1].key("ctrl+shift+g")
+                wait_for(lambda: started_ghosting(apps[0]), held + GLOBAL_GHOST_BOUND,
+                         what="the other copy to start ghosting")
+                print(f"lock held {held} s: the other copy started ghosting {time.monotonic() - pressed:.2f} s "
+                      "after the key")
+                timer.join()
+                for app in apps:
+                    app.wait_for_ghost()
+                    app.close()
+
+    def test_a_command_given_after_the_clock_was_set_back_is_obeyed(self):
+        home = self.new_home()
+        self.write_settings(home, SAVED_WINDOW)
+        self.display.xdotool("mousemove", "--sync", 1900, 1060)
+        app = self.launch(home)
+
+        def ghost_all(*clock):
+            env = {"HOME": home, "PATH": "/usr/bin:/bin"}
+            subprocess.run([*clock, APP_PATH, "--ghost-all"], env=env, check=True, timeout=30)
+
+        ghost_all()
+        ghost = app.wait_for_ghost()
+        app.hover(rect_centre(ghost))
+        app.wait_for_full_window()
+        app.move_pointer(*app.content_point(200, 300))
+
+        # The clock is stepped back two minutes for the next command.
+        ghost_all("faketime", "-f", "-120s")
+        wait_for(lambda: started_ghosting(app), GLOBAL_GHOST_BOUND + 0.5, what="the copy to obey the command")
+        self.assertGreater(read_json(global_ghost_path(home))["issuedAt"], time.time() - 60)
 
 
 if __name__ == "__main__":

@@ -141,6 +141,29 @@ class SharedSettingsTest(CopiesTestCase):
         a.wait_for_settings({"labelEnabled": False, "darkTheme": False, "borderEnabled": True})
 
 
+    def test_a_value_being_typed_survives_another_copys_change(self):
+        home = self.new_home()
+        a = self.launch_at(home, WINDOW_A)
+        a.click_at(*a.header_button_centre("Settings"))
+        a.wait_for_geometry(lambda g: g[2:] != WINDOW_SIZE, what="the settings panel")
+        a.click_at(*a.panel_control_centre("Ghost Scale"))
+        a.key("ctrl+a")
+        self.display.xdotool("type", "--delay", "30", "0.8")
+
+        # Another copy switches the theme and the border width meanwhile.
+        data = self.read_settings_file(home)
+        data["settings"].update(darkTheme=False, borderWidth=4.0)
+        temporary = self.settings_file(home).with_name("other-copy.tmp")
+        temporary.write_text(json.dumps(data), encoding="utf-8")
+        temporary.replace(self.settings_file(home))
+        self.wait_for_light_face(a, "typing-light", SHOW_BOUND)
+        time.sleep(0.5)
+        self.screenshot("typing-after-the-change")
+
+        a.key("Return")
+        a.wait_for_settings({"ghostScale": 0.8, "darkTheme": False, "borderWidth": 4.0})
+
+
 class StoppedCopyTest(CopiesTestCase):
     def test_a_copy_stopped_while_open_lets_another_open_and_gives_way_when_continued(self):
         home = self.new_home()

@@ -1,6 +1,7 @@
 """The real program against hostile files and a missing display: with any of
 them in place of each of its files it opens its window, leaves the files alone
-until it saves and quits cleanly; without an X display it says so and exits."""
+until it saves (a regular file it cannot read stays as it is while nothing
+changes) and quits cleanly; without an X display it says so and exits."""
 
 import os
 import signal
@@ -25,6 +26,10 @@ FILES = {
 }
 
 ONE_MIB = 1 << 20
+
+# The hostile things that are regular files, whose text could hold what the
+# user wrote.
+UNREADABLE_FILES = ("deep nesting", "oversized", "invalid UTF-8")
 
 
 def put_directory(path, usable):
@@ -65,6 +70,7 @@ class HostileFilesTest(AppTestCase):
                     paths[name].parent.mkdir(parents=True, exist_ok=True)
                     put(paths[name], usable)
                 preferences_before = snapshot(paths["preferences"])
+                settings_before = snapshot(paths["settings"])
 
                 app = self.launch(home)
 
@@ -80,6 +86,11 @@ class HostileFilesTest(AppTestCase):
                 if hostility == "directory":
                     for name, path in paths.items():
                         self.assertTrue((path / "inside").is_file(), name)
+                elif hostility in UNREADABLE_FILES:
+                    # A regular file that could not be read may hold the
+                    # user's values: a copy that changed nothing leaves it.
+                    self.assertEqual(snapshot(paths["preferences"]), preferences_before)
+                    self.assertEqual(snapshot(paths["settings"]), settings_before)
                 else:
                     # Nothing of the hostile file was read: the display saved
                     # at exit is the default one, not the file's "7".

@@ -253,7 +253,7 @@ TEST (RegistryProcessesTest, HeartbeatingCopiesNeverLoseARowNorLeaveBrokenJson)
     EXPECT_EQ (visibleFile().loadFileAsString(), "[]");
 }
 
-TEST (RegistryProcessesTest, KilledCopyIsDroppedOnceStaleAndDead)
+TEST (RegistryProcessesTest, KilledCopyIsDroppedAtOnceAndALiveOneOnlyOnceStale)
 {
     const auto folder = signalFolder ("kill");
     const auto stop = folder.getChildFile ("stop");
@@ -266,37 +266,48 @@ TEST (RegistryProcessesTest, KilledCopyIsDroppedOnceStaleAndDead)
                  idleReady.getFullPathName(), "--stop", stop.getFullPathName() });
     ASSERT_TRUE (waitForFiles ({ killedReady, idleReady }, 20000));
 
+    // Another copy, on a clock set to the moments that matter, updates both
+    // files (and reads them: a registry that ends removes its rows, pruning
+    // the files on the way).
+    double clock = 0.0;
+    GhostRegistry observer ("observer", [&clock] { return clock; });
+    const auto rowsOf = [&observer] (const juce::File& file) { return observer.readEntries (file); };
+
     juce::Thread::sleep (1200); // long enough for a heartbeat of the copy about to die
     ASSERT_TRUE (killed.killNow());
 
     const auto ghostRows = rowsOf (ghostFile());
     const auto visibleRows = rowsOf (visibleFile());
     const auto* killedGhost = findRow (ghostRows, "killed-");
+    const auto* idleGhost = findRow (ghostRows, "idle-");
     const auto* killedVisible = findRow (visibleRows, "killed-");
     const auto* idleVisible = findRow (visibleRows, "idle-");
-    ASSERT_TRUE (killedGhost != nullptr && killedVisible != nullptr && idleVisible != nullptr)
+    ASSERT_TRUE (killedGhost != nullptr && idleGhost != nullptr && killedVisible != nullptr && idleVisible != nullptr)
+        << ghostFile().loadFileAsString() << "\n"
         << visibleFile().loadFileAsString();
 
-    // Another copy, on a clock set to the moments that matter, updates both files.
-    double clock = 0.0;
-    GhostRegistry observer ("observer", [&clock] { return clock; });
-
-    clock = killedGhost->updatedAt + 3.0;
+    // The killed copy's rows go with its process, fresh as they are.
+    clock = juce::jmax (killedGhost->updatedAt, idleGhost->updatedAt);
     observer.releaseFromFile (observer.ghostFile, observer.ghostLock, false);
-    EXPECT_NE (findRow (rowsOf (ghostFile()), "killed-"), nullptr) << "dropped before it was stale";
+    EXPECT_EQ (findRow (rowsOf (ghostFile()), "killed-"), nullptr) << "kept although its process has gone";
+    EXPECT_NE (findRow (rowsOf (ghostFile()), "idle-"), nullptr);
 
-    clock = killedGhost->updatedAt + 3.5;
+    clock = juce::jmax (killedVisible->updatedAt, idleVisible->updatedAt);
+    observer.releaseFromFile (observer.visibleFile, observer.visibleLock, true);
+    EXPECT_EQ (findRow (rowsOf (visibleFile()), "killed-"), nullptr) << "kept although its process has gone";
+
+    // The live copy that stopped refreshing: its ghost-file row goes once
+    // stale, its visible-file row stays while its process lives.
+    clock = idleGhost->updatedAt + 3.0;
     observer.releaseFromFile (observer.ghostFile, observer.ghostLock, false);
-    EXPECT_EQ (findRow (rowsOf (ghostFile()), "killed-"), nullptr) << "kept although stale";
+    EXPECT_NE (findRow (rowsOf (ghostFile()), "idle-"), nullptr) << "dropped before it was stale";
 
-    clock = killedVisible->updatedAt + 3.0;
-    observer.releaseFromFile (observer.visibleFile, observer.visibleLock, true);
-    EXPECT_NE (findRow (rowsOf (visibleFile()), "killed-"), nullptr) << "dropped before it was stale";
+    clock = idleGhost->updatedAt + 3.5;
+    observer.releaseFromFile (observer.ghostFile, observer.ghostLock, false);
+    EXPECT_EQ (findRow (rowsOf (ghostFile()), "idle-"), nullptr) << "kept although stale";
 
-    // Both visible rows are stale now; only the one whose process has gone is dead.
-    clock = juce::jmax (killedVisible->updatedAt, idleVisible->updatedAt) + 3.5;
+    clock = idleVisible->updatedAt + 10.0;
     observer.releaseFromFile (observer.visibleFile, observer.visibleLock, true);
-    EXPECT_EQ (findRow (rowsOf (visibleFile()), "killed-"), nullptr) << "kept although stale and dead";
     EXPECT_NE (findRow (rowsOf (visibleFile()), "idle-"), nullptr) << "dropped although its process lives";
 
     ASSERT_TRUE (stop.create().wasOk());

@@ -113,5 +113,25 @@ TEST (GlobalGhostFileTest, IssuingStampsAndWritesWhileHoldingTheLockAndNothingWi
     EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), 1754380000.125);
 }
 
+TEST (GlobalGhostFileTest, EveryCommandIsStampedAfterTheLastOneEvenWhenTheClockWentBack)
+{
+    UserInterProcessLock lock (GlobalGhostFile::lockName);
+    const auto issueAt = [&] (double clock)
+    { return GlobalGhostFile::issue (ghostFile(), lock, [clock] { return clock; }); };
+
+    ASSERT_TRUE (issueAt (1754380000.125).written);
+
+    // The clock was stepped back two minutes: the stamp still comes after the last one.
+    const auto back = issueAt (1754379880.0);
+    ASSERT_TRUE (back.written);
+    EXPECT_GT (back.issuedAt, 1754380000.125 + 1.0e-6);
+    EXPECT_LT (back.issuedAt, 1754380000.125 + 0.01);
+    EXPECT_EQ (GlobalGhostFile::readStamp (ghostFile()), back.issuedAt);
+
+    // A clock ahead of the last stamp stamps with its own time; the file keeps its two keys.
+    EXPECT_EQ (issueAt (1754380100.5).issuedAt, 1754380100.5);
+    EXPECT_EQ (ghostFile().loadFileAsString(), "{\"command\": \"ghost-all\", \"issuedAt\": 1.7543801005e9}");
+}
+
 } // namespace
 } // namespace VELMOR

@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P (
         HoverCase{ "StaleOtherVisibleOfLiveProcessHoldsNoSlot", false, OccupancyKind::visible, 10.0, ownPid(), true },
         HoverCase{ "OtherVisibleAtTheStaleAgeStillBlocks", false, OccupancyKind::visible, 3.0, ownPid(), false },
         HoverCase{ "StaleOtherVisibleWithPidZeroIsGone", false, OccupancyKind::visible, 10.0, 0, true },
-        HoverCase{ "StaleOtherVisibleOfExitedProcessIsGone", false, OccupancyKind::visible, 10.0, -1000, true }));
+        HoverCase{ "StaleOtherVisibleOfExitedProcessIsGone", false, OccupancyKind::visible, 10.0, -1000, true },
+        // A copy that quit without removing its row (killed, or its lock busy) holds no slot.
+        HoverCase{ "FreshOtherVisibleOfExitedProcessIsGone", false, OccupancyKind::visible, 0.0, -1000, true },
+        HoverCase{ "FreshOtherVisibleWithPidZeroIsGone", false, OccupancyKind::visible, 1.0, 0, true }));
 
 TEST_F (GhostRegistryClaimsTest, OfTwoHoverClaimsOnlyTheFirstSucceeds)
 {

@@ -210,9 +210,13 @@ INSTANTIATE_TEST_SUITE_P (
     Table, GhostRegistryPruneCases,
     ::testing::Values (
         // name, age in seconds, pid (-1000: a process that exited), kept in ghost file, kept in visible file
-        PruneCase{ "ThreeSecondsIsFresh", 3.0, 0, true, true },
+        PruneCase{ "ThreeSecondsIsFresh", 3.0, ownPid(), true, true },
         PruneCase{ "ThreeAndAHalfSecondsIsStale", 3.5, ownPid(), false, true },
-        PruneCase{ "StampedInTheFuture", -60.0, 0, true, true },
+        PruneCase{ "StampedInTheFuture", -60.0, ownPid(), true, true },
+        // A row left behind by a copy that has gone is dropped at once, whatever its age.
+        PruneCase{ "FreshExitedProcessIsGone", 0.0, -1000, false, false },
+        PruneCase{ "FreshPidZeroIsGone", 1.0, 0, false, false },
+        PruneCase{ "InTheFutureExitedProcessIsGone", -60.0, -1000, false, false },
         PruneCase{ "StalePidZeroIsDead", 10.0, 0, false, false },
         PruneCase{ "StaleNegativePidIsDead", 10.0, -5, false, false },
         PruneCase{ "StaleExitedProcessIsDead", 10.0, -1000, false, false },
@@ -220,16 +224,17 @@ INSTANTIATE_TEST_SUITE_P (
         // No process can have an id beyond pid_t; it must not wrap to -1 ("every process").
         PruneCase{ "StaleImpossiblePidIsDead", 10.0, 4294967295LL, false, false }));
 
-TEST_F (GhostRegistryTest, RemoveDeadVisibleEntriesKeepsOrderAndAsksOnlyAboutStaleRows)
+TEST_F (GhostRegistryTest, RemoveDeadVisibleEntriesKeepsOrderAndDropsEveryRowWhoseProcessIsGone)
 {
     std::vector<OccupancyEntry> rows{ entry ("fresh-pid-0", { 0, 0, 1, 1 }, now - 1.0, OccupancyKind::visible, 0),
                                       entry ("dead", { 0, 0, 1, 1 }, now - 4.0, OccupancyKind::visible, 0),
                                       entry ("alive", { 0, 0, 1, 1 }, now - 4.0, OccupancyKind::pinned, ownPid()),
                                       entry ("gone", { 0, 0, 1, 1 }, now - 4.0, OccupancyKind::visible, exitedPid()),
+                                      entry ("fresh", { 0, 0, 1, 1 }, now, OccupancyKind::visible, ownPid()),
                                       entry ("last", { 0, 0, 1, 1 }, now, OccupancyKind::visible, -1) };
 
     registry->removeDeadVisibleEntries (rows, now);
-    EXPECT_EQ (ownersOf (rows), (std::vector<juce::String>{ "fresh-pid-0", "alive", "last" }));
+    EXPECT_EQ (ownersOf (rows), (std::vector<juce::String>{ "alive", "fresh" }));
 }
 
 TEST_F (GhostRegistryTest, StaleRowOfAnotherUsersLiveProcessStays)

@@ -41,7 +41,7 @@ TEST (CalculatorPreferencesStoreTest, LivesInTheUsersCalculatorFolder)
 
 TEST (CalculatorPreferencesStoreTest, SavesOneLineInKeyOrderAndReadsItBack)
 {
-    const CalculatorPreferencesStore store;
+    CalculatorPreferencesStore store;
     CalculatorPreferences preferences;
     preferences.previousDisplay = false;
     preferences.lastDisplay = "-3.3333333333e+3";
@@ -59,7 +59,7 @@ TEST (CalculatorPreferencesStoreTest, SavesOneLineInKeyOrderAndReadsItBack)
 
 TEST (CalculatorPreferencesStoreTest, UnusableFilesReadAsDefaults)
 {
-    const CalculatorPreferencesStore store;
+    CalculatorPreferencesStore store;
     expectDefaults (store.load());
 
     for (const auto* text : { "", "not json", "{\"previousDisplay\": false", "[false, \"7\"]", "null", "\"7\"", "12.5",
@@ -108,7 +108,7 @@ TEST (CalculatorPreferencesStoreTest, HostileFileIsReadAndTheNextSaveWritesAVali
     const auto longText = juce::String::repeatedString ("9", 200000);
     writeFile (R"({"previousDisplay": false, "lastDisplay": ")" + longText + "\", \"extra\": [1e400, -1e400, {}]}");
 
-    const CalculatorPreferencesStore store;
+    CalculatorPreferencesStore store;
     auto loaded = store.load();
     EXPECT_FALSE (loaded.previousDisplay);
     EXPECT_EQ (loaded.lastDisplay, longText);
@@ -124,7 +124,7 @@ TEST (CalculatorPreferencesStoreTest, SaveCreatesMissingFoldersAndLeavesNoTempor
 {
     ASSERT_FALSE (calculatorFolder().getParentDirectory().exists());
 
-    const CalculatorPreferencesStore store;
+    CalculatorPreferencesStore store;
     CalculatorPreferences preferences;
     preferences.lastDisplay = "1";
     store.save (preferences);
@@ -152,7 +152,7 @@ TEST (CalculatorPreferencesStoreTest, SaveThatCannotReplaceTheFileLeavesNoTempor
     // A folder with content cannot be replaced by the file.
     ASSERT_TRUE (preferencesFile().getChildFile ("keep").create().wasOk());
 
-    const CalculatorPreferencesStore store;
+    CalculatorPreferencesStore store;
     for (int i = 0; i < 3; ++i)
         store.save ({});
 
@@ -174,7 +174,7 @@ TEST (CalculatorPreferencesStoreTest, SaveWhoseFolderCannotBeCreatedWritesNothin
 
 TEST (CalculatorPreferencesStoreTest, ReaderNeverFindsTheFileMissingWhileSaving)
 {
-    const CalculatorPreferencesStore store;
+    CalculatorPreferencesStore store;
     CalculatorPreferences preferences;
     store.save (preferences);
 
@@ -188,6 +188,27 @@ TEST (CalculatorPreferencesStoreTest, ReaderNeverFindsTheFileMissingWhileSaving)
 
     EXPECT_EQ (missing, 0);
     EXPECT_EQ (store.load().lastDisplay, "300");
+}
+
+TEST (CalculatorPreferencesStoreTest, ACopyThatCouldNotReadTheFileWritesOnlyWhatItsUserChanged)
+{
+    writeFile (R"({"previousDisplay": false, "lastDisplay": "7")");
+    CalculatorPreferencesStore blind;
+    auto preferences = blind.begin();
+    expectDefaults (preferences);
+    blind.save (preferences);
+    EXPECT_EQ (preferencesFile().loadFileAsString(), R"({"previousDisplay": false, "lastDisplay": "7")");
+
+    // Another copy has written the file meanwhile (keeping the text it
+    // replaced); this one's display changes: the previous-display choice it
+    // never knew stays the file's.
+    CalculatorPreferencesStore().save ({ false, "7" });
+    EXPECT_EQ (blind.getUnreadableCopy().loadFileAsString(), R"({"previousDisplay": false, "lastDisplay": "7")");
+    preferences.lastDisplay = "42";
+    blind.save (preferences);
+    const auto saved = CalculatorPreferencesStore().load();
+    EXPECT_FALSE (saved.previousDisplay);
+    EXPECT_EQ (saved.lastDisplay, "42");
 }
 
 } // namespace

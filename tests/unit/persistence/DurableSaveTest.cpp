@@ -60,7 +60,7 @@ TEST_F (DurableSaveTest, TheUsersDataIsSyncedTheSharedFilesAreNot)
     ASSERT_TRUE (settings.save ({}));
     expectSyncedSave (settings.getFile());
 
-    const CalculatorPreferencesStore preferences;
+    CalculatorPreferencesStore preferences;
     preferences.save ({});
     expectSyncedSave (preferences.getFile());
 

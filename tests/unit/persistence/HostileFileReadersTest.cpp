@@ -101,7 +101,7 @@ TEST (HostileFileReadersTest, NextSaveReplacesAMalformedFile)
     settings.save (settings.load());
     EXPECT_TRUE (JsonFile::read (settings.getFile()).isObject());
 
-    const CalculatorPreferencesStore preferences;
+    CalculatorPreferencesStore preferences;
     put (preferences.getFile(), std::string (200000, '{'));
     preferences.save (preferences.load());
     EXPECT_EQ (preferences.load().lastDisplay, "0");

@@ -270,7 +270,8 @@ TEST (SettingsStoreTest, UnusableFilesReadAsDefaultsAndTheNextSaveWritesAValidFi
         writeFile (text);
         expectSameState (store.load(), {});
 
-        store.save (state);
+        // A store that never read the file writes its state whole.
+        SettingsStore (identifier).save (state);
         expectSameState (store.load(), state);
     }
 

@@ -151,5 +151,54 @@ TEST (SharedSettingsTest, AFileOnlyOneCopyEverSavedIsWrittenWhole)
     EXPECT_FALSE (store.refresh (stateWith (settings)).has_value());
 }
 
+TEST (SharedSettingsTest, DefaultsOfACopyThatCouldNotReadTheFileAreNoCopysChoice)
+{
+    const auto user = with ([] (auto& s) { s.ghostScale = 0.7, s.darkTheme = false; });
+    ASSERT_TRUE (SettingsStore (identifier).save (stateWith (user)));
+    SettingsStore a (identifier);
+    auto stateA = a.begin();
+    ASSERT_TRUE (stateA.settings == user);
+
+    // B starts while the file holds a typo: it runs on the defaults and saves nothing.
+    ASSERT_TRUE (a.getFile().replaceWithText ("{\"settings\": "));
+    SettingsStore b (identifier);
+    auto stateB = b.begin();
+    EXPECT_TRUE (stateB.settings == Settings{});
+    EXPECT_FALSE (b.save (stateB));
+    EXPECT_EQ (a.getFile().loadFileAsString(), "{\"settings\": ");
+
+    // Its user changes the border width: every key is written (older copies
+    // read a whole file), those B does not know named as such.
+    stateB.settings.borderWidth = 4.0;
+    ASSERT_TRUE (b.save (stateB));
+    EXPECT_EQ (b.getUnreadableCopy().loadFileAsString(), "{\"settings\": ");
+    const auto written = juce::JSON::parse (a.getFile());
+    EXPECT_EQ (written.getProperty ("settings", {}).getDynamicObject()->getProperties().size(), 11);
+    const auto* unknown = written.getProperty (SettingsStore::unknownSettingsKey, {}).getArray();
+    ASSERT_NE (unknown, nullptr);
+    EXPECT_TRUE (unknown->contains ("ghostScale") && unknown->contains ("darkTheme") && unknown->contains ("pinned"));
+    EXPECT_FALSE (unknown->contains ("borderWidth"));
+
+    // A copy started now takes the defaults, and still does not claim them.
+    SettingsStore c (identifier);
+    auto stateC = c.begin();
+    EXPECT_EQ (stateC.settings.borderWidth, 4.0);
+    ASSERT_TRUE (c.save (stateC));
+    EXPECT_TRUE (juce::JSON::parse (a.getFile()).hasProperty (SettingsStore::unknownSettingsKey));
+
+    // A shows B's change with its own values and writes them back whole;
+    // then B and C show them too.
+    const auto expected = with ([] (auto& s) { s.ghostScale = 0.7, s.darkTheme = false, s.borderWidth = 4.0; });
+    const auto shown = a.refresh (stateA);
+    ASSERT_TRUE (shown.has_value());
+    EXPECT_TRUE (*shown == expected);
+    stateA.settings = *shown;
+    EXPECT_FALSE (a.refresh (stateA).has_value());
+    EXPECT_FALSE (juce::JSON::parse (a.getFile()).hasProperty (SettingsStore::unknownSettingsKey));
+    EXPECT_TRUE (a.load().settings == expected);
+    EXPECT_TRUE (b.refresh (stateB) == expected);
+    EXPECT_TRUE (c.refresh (stateC) == expected);
+}
+
 } // namespace
 } // namespace VELMOR

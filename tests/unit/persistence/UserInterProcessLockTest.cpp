@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -164,6 +165,39 @@ TEST (UserInterProcessLockTest, BriefWaitGivesUpOnceThenOnlyTriesUntilTheLockIsF
     holder.reset();
     const UserInterProcessLock::ScopedLockType scoped (lock, UserInterProcessLock::briefly);
     EXPECT_TRUE (scoped.isLocked());
+}
+
+TEST (UserInterProcessLockTest, LocksEnteredUpToOneMomentShareItAndEachIsTriedOnceItHasPassed)
+{
+    UserInterProcessLock first (lockName), second ("VELMOR-Test-Lock-v2");
+    auto holder = std::make_unique<UserInterProcessLock> (lockName);
+    ASSERT_TRUE (holder->enter());
+
+    // A wait that ran out does not make a later wait up to a moment brief.
+    EXPECT_FALSE (first.enterBriefly());
+
+    // The holder leaves after 300 ms, within the moment 1 s away.
+    const auto wait = UserInterProcessLock::Wait::forAtMost (1000.0);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto leaving = std::async (std::launch::async,
+                               [&holder]
+                               {
+                                   juce::Thread::sleep (300);
+                                   holder.reset();
+                               });
+    {
+        const UserInterProcessLock::ScopedLockType scoped (first, wait);
+        EXPECT_TRUE (scoped.isLocked());
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 250.0);
+    }
+    leaving.get();
+
+    // Once the moment has passed, a free lock is still entered.
+    const auto passed = UserInterProcessLock::Wait::forAtMost (0.0);
+    EXPECT_EQ (passed.remainingMilliseconds(), 0);
+    const UserInterProcessLock::ScopedLockType scoped (second, passed);
+    EXPECT_TRUE (scoped.isLocked());
+    EXPECT_TRUE (UserInterProcessLock::Wait().isBrief());
 }
 
 TEST (UserInterProcessLockTest, AnotherObjectOfTheSameNameNeverReleasesTheHolder)
