@@ -177,7 +177,9 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
         ASSERT_EQ (state(), EngineState::ghost) << "the ghost opened under a pointer that did not move";
 
         if (host.pointer == landing)
+        {
             EXPECT_TRUE (host.bounds.contains (host.pointer));
+        }
 
         // The pointer moves: now it opens (once no other copy is open).
         for (auto& other : others)
