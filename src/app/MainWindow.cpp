@@ -83,6 +83,11 @@ MainWindow::MainWindow()
     engine->start();
 
     compositorWatch.onChange = [this] (bool running) { compositorChanged (running); };
+    displayChanges.onChange = [this]
+    {
+        if (engine != nullptr)
+            engine->displaysChanged();
+    };
 
     setVisible (true);
     updateWindowShape();

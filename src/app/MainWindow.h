@@ -2,6 +2,7 @@
 
 #include "app/WindowHost.h"
 #include "x11/X11CompositorWatch.h"
+#include "x11/X11DisplayChanges.h"
 #include "x11/X11KeyboardFocus.h"
 #include "x11/X11PointerSource.h"
 #include "x11/X11WindowShape.h"
@@ -89,6 +90,7 @@ private:
     X11PointerSource pointerSource;
     X11WindowShape windowShape;
     X11CompositorWatch compositorWatch;
+    X11DisplayChanges displayChanges;
     X11KeyboardFocus keyboardFocus;
     bool compositing = false;
     std::unique_ptr<Engine> engine;

@@ -589,6 +589,40 @@ void Engine::windowBoundsChanged()
     savePendingSince = currentTime();
 }
 
+void Engine::displaysChanged()
+{
+    if (dragging || (state != EngineState::visible && state != EngineState::ghost))
+        return;
+
+    // Moved onto its display's work area, never shrunk; what is still whole
+    // on a display stays where it is.
+    const auto current = host.windowBounds();
+    const auto target = GhostGeometry::movedInside (current, workAreaFor (current));
+
+    if (target == current)
+        return;
+
+    moveWindow (target);
+
+    if (state == EngineState::ghost)
+    {
+        ghostTarget = target;
+        persistentState.ghost = capture (target);
+        alignVisibleToGhostCentre();
+        lastOverlapCheck = 0.0;
+    }
+    else
+    {
+        visibleBounds += target.getPosition() - current.getPosition();
+        persistentState.visible = capture (visibleBounds);
+        alignGhostToVisibleCentre();
+        registry.claimVisible (coveredBounds(), settings().pinned);
+    }
+
+    savePending = true;
+    savePendingSince = currentTime();
+}
+
 //==============================================================================
 void Engine::pointerEntered (juce::Point<int> screenPosition)
 {

@@ -104,6 +104,13 @@ public:
     /** The window moved or was resized. */
     void windowBoundsChanged();
 
+    /** The displays changed (a monitor added, removed or resized): a ghost
+        or window that lies where no display reaches is placed on the screen
+        again, as at a first start; a ghost keeps its distance from the other
+        copies at its next overlap check.
+    */
+    void displaysChanged();
+
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
 
