@@ -3,11 +3,9 @@ resolution): every copy brings its ghost or window back where the pointer
 reaches it. The screen is a resizable Xephyr inside the test's Xvfb, resized
 with xrandr as a user's display settings would."""
 
-import os
-import subprocess
 import unittest
 
-from velmor_e2e import GHOST_GAP, WINDOW_SIZE, AppTestCase, XvfbDisplay, rect_centre, rect_separation, wait_for
+from velmor_e2e import GHOST_GAP, WINDOW_SIZE, AppTestCase, XvfbDisplay, rect_centre, rect_separation
 
 LARGE = (1920, 1080)
 SMALL = (1024, 768)
@@ -17,23 +15,8 @@ class XephyrDisplay(XvfbDisplay):
     """A resizable Xephyr server shown on another display; picks a free number itself."""
 
     def __init__(self, log_path, outer, size):
-        read_end, write_end = os.pipe()
-        self._log = open(log_path, "wb")
-        self.process = subprocess.Popen(
-            ["Xephyr", "-displayfd", str(write_end), "-screen", "%dx%d" % size, "-resizeable", "-nolisten", "tcp",
-             "-noreset"], env=outer.env, pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log,
-            stderr=subprocess.STDOUT, start_new_session=True)
-        os.close(write_end)
-        try:
-            number = self._read_display_number(read_end)
-        except BaseException:
-            self.stop()
-            raise
-        finally:
-            os.close(read_end)
-        self.name = f":{number}"
-        self.env = dict(os.environ, DISPLAY=self.name)
-        self.env.pop("XAUTHORITY", None)
+        self._start_server(log_path, lambda fd: ["Xephyr", "-displayfd", str(fd), "-screen", "%dx%d" % size,
+                                                 "-resizeable", "-nolisten", "tcp", "-noreset"], outer.env)
 
 
 def inside(rect, size):

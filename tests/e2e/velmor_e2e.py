@@ -218,14 +218,18 @@ class XvfbDisplay:
     """A private X server; the server picks a free display number itself."""
 
     def __init__(self, log_path, size="1920x1080x24", extra_args=()):
+        # -noreset: the server would otherwise reset whenever its last client
+        # leaves, refusing a copy started right after another ended.
+        self._start_server(log_path, lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", size,
+                                                 "-nolisten", "tcp", "-noreset", *extra_args])
+
+    def _start_server(self, log_path, command, env=None):
+        """Starts an X server (command(fd) gives its arguments, to announce its
+        display number on fd) and waits until it listens."""
         read_end, write_end = os.pipe()
         self._log = open(log_path, "wb")
-        self.process = subprocess.Popen(
-            # -noreset: the server would otherwise reset whenever its last
-            # client leaves, refusing a copy started right after another ended.
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset", *extra_args],
-            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=subprocess.STDOUT,
-            start_new_session=True)
+        self.process = subprocess.Popen(command(write_end), env=env, pass_fds=(write_end,), stdin=subprocess.DEVNULL,
+                                        stdout=self._log, stderr=subprocess.STDOUT, start_new_session=True)
         os.close(write_end)
         try:
             number = self._read_display_number(read_end)
