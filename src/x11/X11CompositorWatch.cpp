@@ -1,6 +1,8 @@
 #include "x11/X11CompositorWatch.h"
 
-#include <juce_events/juce_events.h>
+#include "x11/X11Connection.h"
+
+#include <juce_core/juce_core.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -12,7 +14,7 @@ struct X11CompositorWatch::Connection
 {
     Connection()
     {
-        display = XOpenDisplay (nullptr);
+        display = x.get();
 
         if (display == nullptr)
             return;
@@ -30,12 +32,6 @@ struct X11CompositorWatch::Connection
             XFlush (display);
             watching = true;
         }
-    }
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
     }
 
     bool ownerExists() const
@@ -58,6 +54,7 @@ struct X11CompositorWatch::Connection
         return changed;
     }
 
+    X11Connection x;
     ::Display* display = nullptr;
     Atom selection = None;
     int fixesEventBase = 0;
@@ -70,14 +67,10 @@ X11CompositorWatch::X11CompositorWatch()
     running = connection->ownerExists();
 
     if (connection->watching)
-        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) { readReports(); });
+        connection->x.watch ([this] { readReports(); });
 }
 
-X11CompositorWatch::~X11CompositorWatch()
-{
-    if (connection->watching)
-        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (connection->display));
-}
+X11CompositorWatch::~X11CompositorWatch() = default;
 
 bool X11CompositorWatch::compositorRunning() const noexcept
 {

@@ -1,5 +1,7 @@
 #include "x11/X11DisplayChanges.h"
 
+#include "x11/X11Connection.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
@@ -12,7 +14,7 @@ struct X11DisplayChanges::Connection
 {
     Connection()
     {
-        display = XOpenDisplay (nullptr);
+        display = x.get();
 
         if (display == nullptr)
             return;
@@ -26,12 +28,6 @@ struct X11DisplayChanges::Connection
                         RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         XFlush (display);
         watching = true;
-    }
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
     }
 
     /** Reads every report that arrived; true when one was about the monitors. */
@@ -54,6 +50,7 @@ struct X11DisplayChanges::Connection
         return changed;
     }
 
+    X11Connection x;
     ::Display* display = nullptr;
     int randrEventBase = 0;
     bool watching = false;
@@ -63,14 +60,10 @@ X11DisplayChanges::X11DisplayChanges()
     : connection (std::make_unique<Connection>())
 {
     if (connection->watching)
-        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) { readReports(); });
+        connection->x.watch ([this] { readReports(); });
 }
 
-X11DisplayChanges::~X11DisplayChanges()
-{
-    if (connection->watching)
-        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (connection->display));
-}
+X11DisplayChanges::~X11DisplayChanges() = default;
 
 void X11DisplayChanges::readReports()
 {

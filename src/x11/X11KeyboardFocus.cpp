@@ -1,5 +1,7 @@
 #include "x11/X11KeyboardFocus.h"
 
+#include "x11/X11Connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -11,11 +13,6 @@ namespace VELMOR
 {
 namespace
 {
-
-::Window windowOf (juce::ComponentPeer& peer)
-{
-    return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
-}
 
 /** The 32-bit items of a property of the given type, empty when it is missing. */
 std::vector<unsigned long> propertyItems (::Display* display, ::Window window, Atom property, Atom type)
@@ -50,27 +47,15 @@ bool contains (const std::vector<unsigned long>& items, unsigned long value)
 
 struct X11KeyboardFocus::Connection
 {
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
     /** The connection, opened on first use; null without a display. */
     ::Display* get()
     {
-        if (! opened)
+        if (display == nullptr && (display = x.get()) != nullptr)
         {
-            opened = true;
-            display = XOpenDisplay (nullptr);
-
-            if (display != nullptr)
-            {
-                root = DefaultRootWindow (display);
-                supported = XInternAtom (display, "_NET_SUPPORTED", False);
-                activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
-                clientList = XInternAtom (display, "_NET_CLIENT_LIST", False);
-            }
+            root = DefaultRootWindow (display);
+            supported = XInternAtom (display, "_NET_SUPPORTED", False);
+            activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+            clientList = XInternAtom (display, "_NET_CLIENT_LIST", False);
         }
 
         return display;
@@ -111,8 +96,8 @@ struct X11KeyboardFocus::Connection
         XFlush (display);
     }
 
+    X11Connection x;
     ::Display* display = nullptr;
-    bool opened = false;
     ::Window root = None;
     Atom supported = None, activeWindow = None, clientList = None;
     ::Window previous = None;     ///< where the focus goes back to
@@ -128,7 +113,7 @@ X11KeyboardFocus::~X11KeyboardFocus() = default;
 
 void X11KeyboardFocus::take (juce::ComponentPeer& peer, juce::uint32 userTime)
 {
-    const auto window = windowOf (peer);
+    const auto window = X11Connection::windowOf (peer);
 
     if (window == None || ! connection->managerActivates())
         return;
@@ -147,7 +132,7 @@ void X11KeyboardFocus::take (juce::ComponentPeer& peer, juce::uint32 userTime)
 
 void X11KeyboardFocus::giveBack (juce::ComponentPeer& peer, juce::uint32 userTime)
 {
-    const auto window = windowOf (peer);
+    const auto window = X11Connection::windowOf (peer);
     const auto previous = std::exchange (connection->previous, None);
 
     if (window == None || previous == None || ! connection->managerActivates())

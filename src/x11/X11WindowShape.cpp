@@ -1,5 +1,7 @@
 #include "x11/X11WindowShape.h"
 
+#include "x11/X11Connection.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -17,11 +19,6 @@ bool sameRegion (const juce::RectangleList<int>& a, const juce::RectangleList<in
     return a.getNumRectangles() == b.getNumRectangles() && std::equal (a.begin(), a.end(), b.begin());
 }
 
-::Window windowOf (juce::ComponentPeer& peer)
-{
-    return static_cast<::Window> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
-}
-
 /** What one of a window's shapes was last set to. */
 struct ShapeState
 {
@@ -34,30 +31,19 @@ struct ShapeState
 
 struct X11WindowShape::Connection
 {
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
     /** The connection, opened on first use; null without a display or the extension. */
     ::Display* get()
     {
-        if (! opened)
+        auto* display = x.get();
+
+        if (display != nullptr && ! checked)
         {
-            opened = true;
-            display = XOpenDisplay (nullptr);
-
+            checked = true;
             int eventBase = 0, errorBase = 0;
-
-            if (display != nullptr && ! XShapeQueryExtension (display, &eventBase, &errorBase))
-            {
-                XCloseDisplay (display);
-                display = nullptr;
-            }
+            hasShapes = XShapeQueryExtension (display, &eventBase, &errorBase);
         }
 
-        return display;
+        return hasShapes ? display : nullptr;
     }
 
     /** Sets one shape kind (ShapeInput or ShapeBounding) of a window, unless
@@ -78,14 +64,14 @@ struct X11WindowShape::Connection
             return;
         }
 
-        auto* x = get();
+        auto* display = get();
 
-        if (x == nullptr)
+        if (display == nullptr)
             return;
 
         if (whole)
         {
-            XShapeCombineMask (x, window, kind, 0, 0, None, ShapeSet);
+            XShapeCombineMask (display, window, kind, 0, 0, None, ShapeSet);
         }
         else
         {
@@ -97,16 +83,17 @@ struct X11WindowShape::Connection
                                         static_cast<unsigned short> (r.getWidth()),
                                         static_cast<unsigned short> (r.getHeight()) });
 
-            XShapeCombineRectangles (x, window, kind, 0, 0, rectangles.data(), static_cast<int> (rectangles.size()),
+            XShapeCombineRectangles (display, window, kind, 0, 0, rectangles.data(), static_cast<int> (rectangles.size()),
                                      ShapeSet, Unsorted);
         }
 
-        XFlush (x);
+        XFlush (display);
         last = { window, whole, whole ? juce::RectangleList<int>{} : region };
     }
 
-    ::Display* display = nullptr;
-    bool opened = false;
+    X11Connection x;
+    bool checked = false;
+    bool hasShapes = false;
     ShapeState input, bounding;
 };
 
@@ -127,13 +114,13 @@ void X11WindowShape::applyInput (juce::ComponentPeer& peer, const juce::Rectangl
         for (const auto& r : region)
             physical.addWithoutMerging ((r.toDouble() * scale).getSmallestIntegerContainer());
 
-    connection->set (ShapeInput, connection->input, windowOf (peer), whole, physical);
+    connection->set (ShapeInput, connection->input, X11Connection::windowOf (peer), whole, physical);
 }
 
 void X11WindowShape::applyBounding (juce::ComponentPeer& peer,
                                     const std::optional<juce::RectangleList<int>>& physicalRegion)
 {
-    connection->set (ShapeBounding, connection->bounding, windowOf (peer), ! physicalRegion.has_value(),
+    connection->set (ShapeBounding, connection->bounding, X11Connection::windowOf (peer), ! physicalRegion.has_value(),
                      physicalRegion.value_or (juce::RectangleList<int>{}));
 }
 

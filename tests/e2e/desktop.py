@@ -11,7 +11,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from velmor_e2e import end_process, wait_for
+from velmor_e2e import DEFAULT_TIMEOUT, end_process, wait_for
 
 # Other programs start slowly on a busy machine.
 STARTUP_TIMEOUT = 30.0

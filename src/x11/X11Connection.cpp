@@ -1,0 +1,45 @@
+#include "x11/X11Connection.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+namespace VELMOR
+{
+
+X11Connection::~X11Connection()
+{
+    if (watching)
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
+
+    if (display != nullptr)
+        XCloseDisplay (display);
+}
+
+_XDisplay* X11Connection::get()
+{
+    if (! opened)
+    {
+        opened = true;
+        display = XOpenDisplay (nullptr);
+    }
+
+    return display;
+}
+
+void X11Connection::watch (std::function<void()> readReports)
+{
+    if (get() == nullptr || watching)
+        return;
+
+    watching = true;
+    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display),
+                                              [read = std::move (readReports)] (int) { read(); });
+}
+
+unsigned long X11Connection::windowOf (juce::ComponentPeer& peer)
+{
+    return static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
+}
+
+} // namespace VELMOR

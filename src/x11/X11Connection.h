@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+
+struct _XDisplay;
+
+namespace juce
+{
+class ComponentPeer;
+}
+
+namespace VELMOR
+{
+
+/** An X connection of the program's own, beside the one JUCE reads its
+    window's events from: opened the first time it is asked for, to the
+    display that DISPLAY names, and closed with the object. Without a display
+    it answers null every time, and whoever holds it does nothing.
+*/
+class X11Connection final
+{
+public:
+    X11Connection() = default;
+    ~X11Connection();
+
+    /** The connection, opened on first use; null when the display cannot be opened. */
+    _XDisplay* get();
+
+    /** Has readReports called on the message thread whenever the server sends
+        this connection something: JUCE's event loop watches its socket, so
+        nothing polls. Does nothing without a connection.
+    */
+    void watch (std::function<void()> readReports);
+
+    /** The X window of a JUCE window. */
+    static unsigned long windowOf (juce::ComponentPeer& peer);
+
+private:
+    _XDisplay* display = nullptr;
+    bool opened = false;
+    bool watching = false;
+
+    X11Connection (const X11Connection&) = delete;
+    X11Connection& operator= (const X11Connection&) = delete;
+};
+
+} // namespace VELMOR
