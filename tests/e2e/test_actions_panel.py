@@ -77,11 +77,12 @@ class SettingsPanelTest(AppTestCase):
                 opened = self.open_panel(app)
                 self.assertEqual(opened, panel)
                 self.assertGreaterEqual(opened[2:], PANEL_MIN)
-                # The panel is no calculator placement: nothing is claimed or saved for it.
+                # The panel is no calculator placement: nothing is saved for it,
+                # but the rows say what the window covers, so no ghost parks on it.
                 time.sleep(0.5)
                 self.assertEqual(app.settings()["visible"], saved_before)
                 self.assertEqual([(r["kind"], row_rect(r)) for r in app.own_rows(app.visible_rows())],
-                                 [("visible", window)])
+                                 [("visible", panel)])
                 # The panel does not ghost while the pointer is inside.
                 app.hover(app.content_point(300, 500))
                 time.sleep(0.5)
