@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/WindowHost.h"
+#include "persistence/DisplayList.h"
 #include "x11/X11CompositorWatch.h"
 #include "x11/X11PointerSource.h"
 #include "x11/X11WindowShape.h"
+#include "x11/X11WorkArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -79,6 +81,9 @@ public:
     void compositorChanged (bool running);
 
 private:
+    /** The desktop's displays with the window manager's work areas. */
+    DisplayList displays() const;
+
     void reportPointer (const juce::MouseEvent& e);
     void updateWindowShape();
 
@@ -86,6 +91,7 @@ private:
     X11PointerSource pointerSource;
     X11WindowShape windowShape;
     X11CompositorWatch compositorWatch;
+    X11WorkArea workArea;
     bool compositing = false;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+
 namespace VELMOR
 {
 
@@ -43,7 +45,28 @@ DisplayList Engine::currentDisplays() const
 
 juce::Rectangle<int> Engine::workAreaFor (juce::Rectangle<int> area) const
 {
-    return currentDisplays().workAreaFor (area, fallbackWorkArea());
+    const auto displays = currentDisplays();
+    const auto* display = displays.displayFor (area);
+
+    if (display == nullptr)
+        return fallbackWorkArea();
+
+    for (const auto& learned : windowManagerAreas)
+        if (learned.display == display->totalArea)
+            if (const auto allowed = display->userArea.getIntersection (learned.allowed); ! allowed.isEmpty())
+                return allowed;
+
+    return display->userArea;
+}
+
+juce::Rectangle<int> Engine::keptOffPanels (juce::Rectangle<int> bounds) const
+{
+    const auto displays = currentDisplays();
+
+    if (const auto* display = displays.displayFor (bounds))
+        return GhostGeometry::keptOffPanels (bounds, display->totalArea, workAreaFor (bounds));
+
+    return bounds;
 }
 
 SavedPlacement Engine::capture (juce::Rectangle<int> bounds) const
@@ -61,6 +84,87 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
     lastOwnMove = currentTime();
+}
+
+void Engine::awaitWindowManager (juce::Rectangle<int> asked)
+{
+    awaitedPlacement = asked;
+}
+
+bool Engine::takeWindowManagerPlacement (double now)
+{
+    if (! awaitedPlacement.has_value() || now - lastOwnMove < windowManagerAnswerTime)
+        return false;
+
+    const auto asked = *awaitedPlacement;
+    awaitedPlacement.reset();
+    const auto actual = host.windowBounds();
+
+    if (actual == asked)
+    {
+        refusedMoves = 0;
+        return false;
+    }
+
+    // The window manager keeps the window elsewhere (off a panel the engine
+    // did not know of, or by a rule of its own): what it allows narrows the
+    // area the engine looks for places in from now on.
+    ++refusedMoves;
+    const auto displays = currentDisplays();
+
+    if (const auto* display = displays.displayFor (asked))
+    {
+        auto learned = std::find_if (windowManagerAreas.begin(), windowManagerAreas.end(),
+                                     [display] (const auto& a) { return a.display == display->totalArea; });
+
+        if (learned == windowManagerAreas.end())
+            learned = windowManagerAreas.insert (windowManagerAreas.end(), { display->totalArea, display->userArea });
+
+        learned->allowed = GhostGeometry::allowedAfterMove (learned->allowed, asked, actual);
+    }
+
+    if (state == EngineState::ghost)
+    {
+        ghostTarget = actual;
+        persistentState.ghost = capture (actual);
+        alignVisibleToGhostCentre();
+        registry.lastGhostWrite = 0.0;
+        registry.heartbeat (actual, OccupancyKind::ghost);
+        lastOverlapCheck = 0.0;
+    }
+    else if (state == EngineState::visible && ! settingsOpen)
+    {
+        visibleBounds = actual;
+        persistentState.visible = capture (actual);
+        alignGhostToVisibleCentre();
+        registry.claimVisible (actual, settings().pinned);
+    }
+
+    savePending = true;
+    savePendingSince = now;
+    return true;
+}
+
+void Engine::keepWindowOffPanels()
+{
+    if (settingsOpen)
+        return;
+
+    workAreaCheckPending = false;
+    const auto current = host.windowBounds();
+    const auto target = keptOffPanels (current);
+
+    if (target == current)
+        return;
+
+    moveWindow (target);
+    visibleBounds = target;
+    persistentState.visible = capture (target);
+    alignGhostToVisibleCentre();
+    registry.claimVisible (target, settings().pinned);
+    awaitWindowManager (target);
+    savePending = true;
+    savePendingSince = currentTime();
 }
 
 void Engine::setWindowResizable (bool resizable)
@@ -148,6 +252,9 @@ void Engine::start()
         visibleBounds =
             GhostGeometry::movedInside (visibleBounds, displays.workAreaFor (visibleBounds, fallbackWorkArea()));
 
+    // Nor does it open on a panel.
+    visibleBounds = keptOffPanels (visibleBounds);
+
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();
 
@@ -226,6 +333,11 @@ void Engine::timerCallback()
     switch (state)
     {
         case EngineState::visible:
+            takeWindowManagerPlacement (now);
+
+            if (workAreaCheckPending)
+                keepWindowOffPanels();
+
             registry.heartbeat (visibleBounds, ownKind());
 
             if (registry.hasLostVisibleSlot())
@@ -254,7 +366,16 @@ void Engine::timerCallback()
 
         case EngineState::ghost:
         {
-            if (now - lastOverlapCheck >= overlapCheckInterval)
+            takeWindowManagerPlacement (now);
+
+            // The ghost looks for another place only from where the window
+            // manager really put it, and not after the window manager kept
+            // it from every place it was given (its row is still refreshed).
+            if (refusedMoves >= maximumRefusedMoves)
+            {
+                registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+            }
+            else if (! awaitedPlacement.has_value() && now - lastOverlapCheck >= overlapCheckInterval)
             {
                 lastOverlapCheck = now;
 
@@ -353,6 +474,9 @@ void Engine::startGhostTransition()
         return;
     }
 
+    awaitedPlacement.reset();
+    refusedMoves = 0;
+
     // From the full window the current rectangle becomes the saved one. A
     // reveal that is turned back keeps the full rectangle it was growing to,
     // so a half-grown window is never saved as the window's placement.
@@ -425,6 +549,7 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
     // a pointer that does not move stays closed.
     ghostStartPointer = host.pointerScreenPosition();
     snapshot = {};
+    awaitedPlacement.reset();
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
     startAnimation (EngineState::settling, from, to, settleDuration);
@@ -435,6 +560,7 @@ void Engine::completeGhostTransition()
     stopTimer();
     snapshot = {};
     moveWindow (ghostTarget);
+    awaitWindowManager (ghostTarget);
     host.presentGhost (settings(), descriptor.ghostLabel);
 
     persistentState.ghost = capture (ghostTarget);
@@ -455,6 +581,7 @@ void Engine::startVisibleTransition()
     stopTimer();
     pointerWasInside = true;
     settingsOpen = paletteOpen = false;
+    awaitedPlacement.reset();
 
     const auto from = host.windowBounds();
     auto target = SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
@@ -467,7 +594,7 @@ void Engine::startVisibleTransition()
         target = CollisionResolver::fitInto (
             GhostGeometry::centredOn (ghostCentre, target.getWidth(), target.getHeight()), workAreaFor (from));
 
-    visibleBounds = target;
+    visibleBounds = target = keptOffPanels (target);
 
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
@@ -486,6 +613,7 @@ void Engine::completeVisibleTransition()
 {
     stopTimer();
     moveWindow (visibleBounds);
+    awaitWindowManager (visibleBounds);
     setWindowResizable (true);
     host.presentApplication (settings());
 
@@ -564,6 +692,18 @@ void Engine::windowBoundsChanged()
 
     savePending = true;
     savePendingSince = currentTime();
+}
+
+void Engine::workAreaChanged()
+{
+    if (state == EngineState::stopped)
+        return;
+
+    // What the window manager was seen to allow may have changed with it.
+    windowManagerAreas.clear();
+    refusedMoves = 0;
+    lastOverlapCheck = 0.0;
+    workAreaCheckPending = true;
 }
 
 //==============================================================================
@@ -723,6 +863,7 @@ void Engine::openSettings()
 
     settingsOpen = true;
     paletteOpen = false;
+    awaitedPlacement.reset();
     moveWindow (GhostGeometry::settingsPanelFor (visibleBounds, workAreaFor (visibleBounds)));
     host.presentSettings (settings());
 }
@@ -797,6 +938,7 @@ void Engine::dragStarted()
 
     dragging = true;
     quietUntil = 0.0;
+    awaitedPlacement.reset();
 
     if (state == EngineState::leaving)
         state = EngineState::visible;
@@ -812,6 +954,7 @@ void Engine::dragEnded()
         return;
 
     dragging = false;
+    refusedMoves = 0;
     windowBoundsChanged();
     quietUntil = currentTime() + quietPeriodAfterDrag;
 

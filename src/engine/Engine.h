@@ -13,6 +13,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <optional>
+#include <vector>
+
 namespace VELMOR
 {
 
@@ -48,6 +51,20 @@ public:
         under it, at a position read against the window's new place.
     */
     static constexpr double ownMoveEcho = 500.0;
+
+    /** How long after its own move the engine waits for the window manager's
+        answer (the window's real place, which a window manager that keeps
+        windows off panels may choose), in milliseconds. Until then a ghost
+        looks for no other place.
+    */
+    static constexpr double windowManagerAnswerTime = 150.0;
+
+    /** After this many own moves in a row that the window manager put
+        elsewhere, a ghost rests where the window manager keeps it and stops
+        looking for another place, until the work area changes, the user
+        moves it or it ghosts anew.
+    */
+    static constexpr int maximumRefusedMoves = 3;
 
     /** How often the settings file is checked for another copy's changes, in milliseconds. */
     static constexpr double settingsCheckInterval = 240.0;
@@ -88,6 +105,12 @@ public:
 
     /** The window moved or was resized. */
     void windowBoundsChanged();
+
+    /** The work area of the displays changed (a panel appeared, moved or went
+        away): a ghost leaves what is now a panel at its next overlap check,
+        the shown window at its next tick.
+    */
+    void workAreaChanged();
 
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
@@ -132,7 +155,11 @@ private:
     OccupancyKind ownKind() const noexcept;
     const Settings& settings() const noexcept { return persistentState.settings; }
 
+    juce::Rectangle<int> keptOffPanels (juce::Rectangle<int> bounds) const;
     void moveWindow (juce::Rectangle<int> bounds);
+    void awaitWindowManager (juce::Rectangle<int> asked);
+    bool takeWindowManagerPlacement (double now);
+    void keepWindowOffPanels();
     void setWindowResizable (bool resizable);
     void savePlacementNow();
     void presentCurrentFace();
@@ -187,6 +214,28 @@ private:
     double quietUntil = 0.0;
     double lastOwnMove = 0.0;
     double lastSettingsCheck = 0.0;
+
+    /** Where the engine last put the window at rest, until the window
+        manager's answer is taken (see windowManagerAnswerTime).
+    */
+    std::optional<juce::Rectangle<int>> awaitedPlacement;
+
+    /** Own moves in a row that the window manager put elsewhere. */
+    int refusedMoves = 0;
+
+    /** Where the window manager was seen to let windows be on a display (by
+        its whole area), narrower than the work area it publishes.
+    */
+    struct WindowManagerArea
+    {
+        juce::Rectangle<int> display;
+        juce::Rectangle<int> allowed;
+    };
+
+    std::vector<WindowManagerArea> windowManagerAreas;
+
+    /** The work area changed while the window could not be moved off a panel yet. */
+    bool workAreaCheckPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -9,6 +9,31 @@ void FakeWindowHost::setWindowBounds (juce::Rectangle<int> requested)
     moves.push_back (requested);
     bounds = place ? place (requested) : requested;
 
+    if (windowManager)
+    {
+        const auto answer = windowManager (bounds);
+        pendingAnswer = answer != bounds ? std::optional (answer) : std::nullopt;
+    }
+
+    if (onMoved)
+        onMoved();
+}
+
+void FakeWindowHost::answerWindowManager()
+{
+    if (! pendingAnswer.has_value())
+        return;
+
+    const auto answer = *pendingAnswer;
+    pendingAnswer.reset();
+    moveByWindowManager (answer);
+}
+
+void FakeWindowHost::moveByWindowManager (juce::Rectangle<int> newBounds)
+{
+    calls.push_back ("moved by the window manager " + newBounds.toString());
+    bounds = newBounds;
+
     if (onMoved)
         onMoved();
 }

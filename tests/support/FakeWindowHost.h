@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace VELMOR::test
@@ -53,6 +54,23 @@ public:
 
     /** Called after every move, as the window calls the engine's windowBoundsChanged. */
     std::function<void()> onMoved;
+
+    /** A window manager between the engine and the window: given where the
+        window was put, where the window manager lets it be. Its answer comes
+        later, as a configure event does: the window first takes the place it
+        was given, and answerWindowManager() moves it to the answer and
+        reports that as a move nobody asked for. Empty: no window manager.
+    */
+    std::function<juce::Rectangle<int> (juce::Rectangle<int>)> windowManager;
+
+    /** Delivers the window manager's answer to the last move, if it differs. */
+    void answerWindowManager();
+
+    /** Moves the window as the window manager does on its own (e.g. off a new panel). */
+    void moveByWindowManager (juce::Rectangle<int> newBounds);
+
+private:
+    std::optional<juce::Rectangle<int>> pendingAnswer;
 };
 
 } // namespace VELMOR::test
