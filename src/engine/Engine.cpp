@@ -84,6 +84,11 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
     lastOwnMove = currentTime();
+
+    if (ownMoves.size() >= maximumOwnMovesKept)
+        ownMoves.erase (ownMoves.begin());
+
+    ownMoves.push_back (bounds);
 }
 
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
@@ -93,12 +98,24 @@ void Engine::awaitWindowManager (juce::Rectangle<int> asked)
 
 bool Engine::takeWindowManagerPlacement (double now)
 {
-    if (! awaitedPlacement.has_value() || now - lastOwnMove < windowManagerAnswerTime)
+    if (! awaitedPlacement.has_value())
         return false;
 
     const auto asked = *awaitedPlacement;
-    awaitedPlacement.reset();
     const auto actual = host.windowBounds();
+
+    // A place the engine itself asked for on the way is one the window
+    // manager has not caught up from yet.
+    const auto onTheWay =
+        actual != asked && std::find (ownMoves.begin(), ownMoves.end(), actual) != ownMoves.end();
+    const auto quiet =
+        now - lastOwnMove >= windowManagerAnswerTime && now - lastWindowReport >= windowManagerAnswerTime;
+
+    if ((onTheWay || ! quiet) && now - lastOwnMove < windowManagerAnswerLimit)
+        return false;
+
+    awaitedPlacement.reset();
+    ownMoves.clear();
 
     if (actual == asked)
     {
@@ -112,7 +129,7 @@ bool Engine::takeWindowManagerPlacement (double now)
     ++refusedMoves;
     const auto displays = currentDisplays();
 
-    if (const auto* display = displays.displayFor (asked))
+    if (const auto* display = displays.displayFor (asked); display != nullptr && ! onTheWay)
     {
         auto learned = std::find_if (windowManagerAreas.begin(), windowManagerAreas.end(),
                                      [display] (const auto& a) { return a.display == display->totalArea; });
@@ -669,6 +686,13 @@ void Engine::alignGhostToVisibleCentre()
 void Engine::windowBoundsChanged()
 {
     if (applyingBounds)
+        return;
+
+    // The window manager may still be catching up with the engine's own
+    // moves: where the window is is taken once it has answered.
+    lastWindowReport = currentTime();
+
+    if (awaitedPlacement.has_value())
         return;
 
     const auto current = host.windowBounds();

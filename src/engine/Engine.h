@@ -52,12 +52,19 @@ public:
     */
     static constexpr double ownMoveEcho = 500.0;
 
-    /** How long after its own move the engine waits for the window manager's
-        answer (the window's real place, which a window manager that keeps
-        windows off panels may choose), in milliseconds. Until then a ghost
-        looks for no other place.
+    /** A window manager answers the engine's moves with configure events of
+        its own, some of them late: while it catches up, the window reports
+        the places it had on the way. The window's real place is taken once
+        it has reported nothing for this long (ms) after the engine's last
+        own move; until then a ghost looks for no other place and a report
+        is not taken for a move of the user's.
     */
     static constexpr double windowManagerAnswerTime = 150.0;
+
+    /** The real place is taken at the latest this long (ms) after the
+        engine's last own move, even while the window still reports moves.
+    */
+    static constexpr double windowManagerAnswerLimit = 2000.0;
 
     /** After this many own moves in a row that the window manager put
         elsewhere, a ghost rests where the window manager keeps it and stops
@@ -213,12 +220,19 @@ private:
     double lastOverlapCheck = 0.0;
     double quietUntil = 0.0;
     double lastOwnMove = 0.0;
+    double lastWindowReport = 0.0;
     double lastSettingsCheck = 0.0;
 
     /** Where the engine last put the window at rest, until the window
         manager's answer is taken (see windowManagerAnswerTime).
     */
     std::optional<juce::Rectangle<int>> awaitedPlacement;
+
+    /** The places the engine asked for since the window manager last
+        answered (the latest maximumOwnMovesKept of them).
+    */
+    std::vector<juce::Rectangle<int>> ownMoves;
+    static constexpr size_t maximumOwnMovesKept = 64;
 
     /** Own moves in a row that the window manager put elsewhere. */
     int refusedMoves = 0;

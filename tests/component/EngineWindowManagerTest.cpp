@@ -106,6 +106,28 @@ TEST_F (EngineWindowManagerTest, AGhostTheWindowManagerKeepsOffAPanelRestsWhereI
     EXPECT_EQ (access().visibleBounds().getCentre(), host.bounds.getCentre());
 }
 
+TEST_F (EngineWindowManagerTest, ASlowWindowManagersLateReportsOfThePlacesOnTheWayAreNotTakenForTheGhosts)
+{
+    startEngine();
+    keepOtherCopyAlive();
+    // It puts the window where asked, but answers one request in every
+    // third tick: when the ghost has settled, it still reports the window's
+    // places on the way, shrinking ones among them.
+    host.windowManager = [] (Rect r) { return r; };
+    host.answersPerDelivery = 1;
+    host.deliveryInterval = 3;
+
+    host.bounds = { 100, 0, 420, 620 };
+    engine->windowBoundsChanged();
+    enterAndLeave();
+    live (4000.0);
+
+    expectAtRest ("a slow window manager");
+    EXPECT_EQ (host.bounds.getWidth(), 210);
+    EXPECT_EQ (host.bounds.getHeight(), 310);
+    EXPECT_EQ (access().ghostTarget(), host.bounds);
+}
+
 TEST_F (EngineWindowManagerTest, AWindowManagerThatNeverLetsTheGhostBeWhereAskedEndsItsGlidesAfterAFewTries)
 {
     startEngine();

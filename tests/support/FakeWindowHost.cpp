@@ -10,10 +10,7 @@ void FakeWindowHost::setWindowBounds (juce::Rectangle<int> requested)
     bounds = place ? place (requested) : requested;
 
     if (windowManager)
-    {
-        const auto answer = windowManager (bounds);
-        pendingAnswer = answer != bounds ? std::optional (answer) : std::nullopt;
-    }
+        pendingAnswers.push_back (windowManager (bounds));
 
     if (onMoved)
         onMoved();
@@ -21,12 +18,18 @@ void FakeWindowHost::setWindowBounds (juce::Rectangle<int> requested)
 
 void FakeWindowHost::answerWindowManager()
 {
-    if (! pendingAnswer.has_value())
+    if (++deliveryCalls % juce::jmax (1, deliveryInterval) != 0)
         return;
 
-    const auto answer = *pendingAnswer;
-    pendingAnswer.reset();
-    moveByWindowManager (answer);
+    for (int delivered = 0; ! pendingAnswers.empty() && (answersPerDelivery <= 0 || delivered < answersPerDelivery);
+         ++delivered)
+    {
+        const auto answer = pendingAnswers.front();
+        pendingAnswers.pop_front();
+
+        if (answer != bounds)
+            moveByWindowManager (answer);
+    }
 }
 
 void FakeWindowHost::moveByWindowManager (juce::Rectangle<int> newBounds)
