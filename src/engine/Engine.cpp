@@ -117,6 +117,14 @@ bool Engine::takeWindowManagerPlacement (double now)
     awaitedPlacement.reset();
     ownMoves.clear();
 
+    // A compositing window manager that fell behind may still show a frame
+    // drawn while the window had another size: one more, now that it has
+    // caught up.
+    if (state == EngineState::ghost)
+        host.presentGhost (settings(), descriptor.ghostLabel);
+    else if (state == EngineState::visible)
+        presentCurrentFace();
+
     if (actual == asked)
     {
         refusedMoves = 0;
@@ -145,6 +153,7 @@ bool Engine::takeWindowManagerPlacement (double now)
         ghostTarget = actual;
         persistentState.ghost = capture (actual);
         alignVisibleToGhostCentre();
+        keepVisibleInsideWorkArea();
         registry.lastGhostWrite = 0.0;
         registry.heartbeat (actual, OccupancyKind::ghost);
         lastOverlapCheck = 0.0;
@@ -660,6 +669,7 @@ bool Engine::resolveGhostOverlap()
     ghostTarget = result.bounds;
     persistentState.ghost = capture (ghostTarget);
     alignVisibleToGhostCentre();
+    keepVisibleInsideWorkArea();
 
     if (settings().animationEnabled)
         scheduleSettling (current, ghostTarget);
@@ -674,6 +684,15 @@ void Engine::alignVisibleToGhostCentre()
     const auto size = persistentState.visible.valid ? persistentState.visible.bounds : visibleBounds;
     visibleBounds = GhostGeometry::centredOn (GhostGeometry::centreOf (persistentState.ghost.bounds), size.getWidth(),
                                               size.getHeight());
+    persistentState.visible = capture (visibleBounds);
+}
+
+void Engine::keepVisibleInsideWorkArea()
+{
+    // Where the engine or the window manager moved the ghost, the window
+    // it opens into is kept wholly on the screen, as after a ghost was
+    // displaced when it was parked.
+    visibleBounds = GhostGeometry::movedInside (visibleBounds, workAreaFor (ghostTarget));
     persistentState.visible = capture (visibleBounds);
 }
 

@@ -185,6 +185,7 @@ private:
     void completeVisibleTransition();
     bool resolveGhostOverlap();
     void alignVisibleToGhostCentre();
+    void keepVisibleInsideWorkArea();
     void alignGhostToVisibleCentre();
     double readGlobalGhostCommand() const;
 

@@ -302,7 +302,13 @@ X11WorkArea::X11WorkArea()
 
     known = connection->read();
     XFlush (connection->display);
-    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display), [this] (int) { readReports(); });
+    const auto fd = ConnectionNumber (connection->display);
+    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readReports(); });
+
+    // Reports Xlib took in while this class waited for a reply wait in its
+    // queue, where poll() does not see them.
+    juce::LinuxEventLoop::registerPendingInputCheck (
+        fd, [display = connection->display] { return XEventsQueued (display, QueuedAlready) > 0; });
 }
 
 X11WorkArea::~X11WorkArea()
@@ -318,18 +324,25 @@ juce::Rectangle<int> X11WorkArea::workAreaWithin (juce::Rectangle<int> monitor) 
 
 void X11WorkArea::readReports()
 {
-    if (! connection->drainReports())
-        return;
+    auto changed = false;
 
-    auto now = connection->read();
+    // Reading the properties may bring in further reports (a window manager
+    // updates the work area right after a dock changed its struts); they are
+    // read before the loop sleeps again.
+    while (connection->drainReports())
+    {
+        auto now = connection->read();
+
+        if (now != known)
+        {
+            known = std::move (now);
+            changed = true;
+        }
+    }
+
     XFlush (connection->display);
 
-    if (now == known)
-        return;
-
-    known = std::move (now);
-
-    if (onChange)
+    if (changed && onChange)
         onChange();
 }
 

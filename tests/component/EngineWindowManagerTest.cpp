@@ -103,7 +103,9 @@ TEST_F (EngineWindowManagerTest, AGhostTheWindowManagerKeepsOffAPanelRestsWhereI
 
     expectAtRest ("a panel the engine did not know of");
     EXPECT_GE (host.bounds.getY(), 32);
-    EXPECT_EQ (access().visibleBounds().getCentre(), host.bounds.getCentre());
+    // The window opens around it, on the screen.
+    EXPECT_TRUE (access().visibleBounds().contains (host.bounds.getCentre()));
+    EXPECT_TRUE (screen.contains (access().visibleBounds()));
 }
 
 TEST_F (EngineWindowManagerTest, ASlowWindowManagersLateReportsOfThePlacesOnTheWayAreNotTakenForTheGhosts)
@@ -126,6 +128,13 @@ TEST_F (EngineWindowManagerTest, ASlowWindowManagersLateReportsOfThePlacesOnTheW
     EXPECT_EQ (host.bounds.getWidth(), 210);
     EXPECT_EQ (host.bounds.getHeight(), 310);
     EXPECT_EQ (access().ghostTarget(), host.bounds);
+
+    // Once the window manager has caught up, the ghost is drawn once more: a
+    // compositor that fell behind may still show a frame of another size.
+    const auto lastReport = std::find_if (host.calls.rbegin(), host.calls.rend(), [] (const auto& call)
+                                          { return call.startsWith ("moved by the window manager"); });
+    ASSERT_NE (lastReport, host.calls.rend());
+    EXPECT_NE (std::find (host.calls.rbegin(), lastReport, juce::String ("presentGhost")), lastReport);
 }
 
 TEST_F (EngineWindowManagerTest, AWindowManagerThatNeverLetsTheGhostBeWhereAskedEndsItsGlidesAfterAFewTries)

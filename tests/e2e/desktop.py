@@ -20,12 +20,15 @@ from velmor_e2e import DEFAULT_TIMEOUT, AppTestCase, wait_for
 PANEL_PATH = os.environ.get("VELMOR_TEST_PANEL") or str(
     Path(__file__).resolve().parents[2] / "build" / "tests" / "velmor-test-panel")
 
-# i3 tiles every window unless told otherwise; its configuration file (the
-# calculator floats on its own only where it says so itself).
+# The configuration i3 is started with; a test may add lines of its own.
 I3_CONFIG = """# i3 config file (v4)
 font pango:monospace 8
 focus_follows_mouse no
 """
+
+# An i3 rule that floats the calculator's windows whatever they ask for, for
+# tests about something else than how the window asks to float.
+I3_FLOAT_CALCULATOR = 'for_window [title="^VELMOR Calculator$"] floating enable'
 
 
 def root_property(display, name):
@@ -58,9 +61,10 @@ class WindowManager:
 
     NAMES = ("openbox", "xfwm4", "mutter", "i3")
 
-    def __init__(self, display, name, artefacts):
+    def __init__(self, display, name, artefacts, i3_rules=()):
         self.display = display
         self.name = name
+        self.i3_rules = list(i3_rules)
         self.home = Path(tempfile.mkdtemp(prefix=f"velmor-{name}-"))
         artefacts = Path(artefacts)
         env = dict(display.env, HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
@@ -95,7 +99,7 @@ class WindowManager:
             return ["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"]
         if self.name == "i3":
             config = self.home / "i3.config"
-            config.write_text(I3_CONFIG, encoding="utf-8")
+            config.write_text(I3_CONFIG + "".join(rule + "\n" for rule in self.i3_rules), encoding="utf-8")
             return ["i3", "-c", str(config)]
         raise ValueError(f"unknown window manager {self.name}")
 
@@ -189,13 +193,14 @@ class DesktopTestCase(AppTestCase):
     class attribute window_manager (one of WindowManager.NAMES)."""
 
     window_manager = None
+    i3_rules = ()
 
     def setUp(self):
         reason = WindowManager.unavailable(self.window_manager)
         if reason:
             self.skipTest(reason)
         super().setUp()
-        self.wm = WindowManager(self.display, self.window_manager, self.artefacts)
+        self.wm = WindowManager(self.display, self.window_manager, self.artefacts, self.i3_rules)
         self.addCleanup(self.wm.stop)
 
     @property
