@@ -1,11 +1,7 @@
 """Checks of the work area under a real window manager with a panel, shared by
 the test modules of each window manager (test_desktop_<name>.py): a class
-there mixes WorkAreaChecks into a DesktopTestCase that names the window
-manager.
-
-The screen is wide and short (1600 x 720): with a 40 px panel along the
-bottom the default 620 px tall window no longer fits where it would open,
-and six ghosts still find places beside a revealed window.
+there mixes WorkAreaChecks (and, for a window manager that keeps windows off
+panels, NewPanelChecks) into a DesktopTestCase that names the window manager.
 """
 
 import os
@@ -27,10 +23,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-class WorkAreaChecks:
-    screen_size = "1600x720x24"
+class WorkAreaHelpers:
+    """Starting the copies and checking their ghosts, for a DesktopTestCase."""
 
-    # ---- helpers -----------------------------------------------------------
     def launch_copies(self, home, area):
         """Starts the copies one after another; each opens wholly inside the work area."""
         apps = []
@@ -116,15 +111,30 @@ class WorkAreaChecks:
         for pid, percent in usage.items():
             self.assertLess(percent, 3.0, f"pid {pid} is not at rest")
 
-    # ---- checks ------------------------------------------------------------
+    def edge_onto_a_ghost(self, ghosts):
+        """The edge and thickness (at least 32 px) of a panel that covers part
+        of a ghost and leaves room for the window."""
+        width, height = self.screen
+        candidates = [("top", max(32, min(g[1] for g in ghosts) + 24)),
+                      ("left", max(32, min(g[0] for g in ghosts) + 24)),
+                      ("right", max(32, width - max(g[0] + g[2] for g in ghosts) + 24))]
+        room = {"top": height - WINDOW_SIZE[1], "left": width - WINDOW_SIZE[0], "right": width - WINDOW_SIZE[0]}
+        return min(((edge, t) for edge, t in candidates if t <= room[edge]), key=lambda c: c[1])
+
+
+class WorkAreaChecks(WorkAreaHelpers):
     def test_copies_keep_to_the_work_area_and_leave_a_panel_that_moves_onto_them(self):
-        panel = self.start_panel("bottom", 40)
+        # A panel along the bottom that leaves 680 px, as a 40 px panel on a
+        # 720 px tall screen does: the 620 px tall window, at its default
+        # place 100 px from the top, would reach into it.
+        panel = self.start_panel("bottom", self.screen[1] - 680)
         area = panel.work_area(self.screen)
         self.display.xdotool("mousemove", "--sync", self.screen[0] // 2, self.screen[1] - 20)  # on the panel
         home = self.new_home()
 
-        # First placement: the 620 px tall window moves up off the panel.
+        # First placement: the window opens moved up off the panel.
         apps = self.launch_copies(home, area)
+        self.assertEqual(apps[0].geometry(), (100, 60) + WINDOW_SIZE)
 
         self.ghost_all(home)
         for app in apps:
@@ -132,9 +142,10 @@ class WorkAreaChecks:
         self.wait_for_ghost_layout(apps, area)
         self.assert_labelled_ghosts(apps, f"{self.window_manager}-ghosts")
 
-        # The panel moves to the top edge, onto the ghost nearest to it.
+        # The panel moves onto the ghost nearest to an edge (a panel along the
+        # bottom edge stays where it is), leaving room for the window.
         old = [app.consistent_geometry() for app in apps]
-        published = self.move_panel(panel, "top", max(32, min(g[1] for g in old) + 24))
+        published = self.move_panel(panel, *self.edge_onto_a_ghost(old))
         strip, area = panel.rect(self.screen), panel.work_area(self.screen)
         wait_for(lambda: not any(rects_intersect(app.consistent_geometry(), strip) for app in apps),
                  interval=0.02, what="the ghosts to leave the panel")
@@ -146,7 +157,8 @@ class WorkAreaChecks:
 
         # Each copy in turn opens inside the work area, the others' ghosts
         # make room beside it, and it ghosts again.
-        parking = (self.screen[0] // 2, panel.thickness // 2)
+        px, py, pw, ph = panel.rect(self.screen)
+        parking = (px + pw // 2, py + ph // 2)
         for app in apps:
             ghost = app.consistent_geometry()
             app.hover((ghost[0] + ghost[2] // 2, ghost[1] + ghost[3] // 2))
@@ -159,7 +171,15 @@ class WorkAreaChecks:
             app.wait_for_ghost()
             self.wait_for_ghost_layout(apps, area)
 
-    def check_ghosts_parked_while_a_panel_appears(self):
+
+
+class NewPanelChecks(WorkAreaHelpers):
+    """For a window manager that keeps windows off panels. On a small screen
+    six ghosts take the top edge too."""
+
+    screen_size = "1280x720x24"
+
+    def test_ghosts_parked_while_a_panel_appears_end_at_rest_where_their_rows_say(self):
         """A panel appears along the top while the copies glide to their
         ghosts' places, some of them at the top edge: the window manager
         keeps the ghosts off it, wherever the program asked them to be. Every
@@ -177,6 +197,9 @@ class WorkAreaChecks:
         for app in apps:
             app.wait_for_ghost()
         self.wait_for_ghost_layout(apps, area)
+        ghosts = [app.geometry() for app in apps]
+        print(f"{self.window_manager}: ghosts after the panel appeared: {ghosts}")
+        self.assertTrue(any(g[1] == area[1] for g in ghosts), "no ghost was at the top edge")
         self.assert_labelled_ghosts(apps, f"{self.window_manager}-parked-under-a-new-panel")
         self.assert_at_rest(apps)
         self.wait_for_ghost_layout(apps, area)

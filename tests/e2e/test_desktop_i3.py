@@ -1,4 +1,6 @@
-"""The work area under i3, which publishes no work area and lists no dock among its clients: the docks' struts are read from the top-level windows, with a panel of the tests' own (see desktop_work_area.py)."""
+"""The work area under i3, which publishes no work area and lists no dock among its clients (the
+program reads the docks' struts from the top-level windows); with a panel of the tests' own (see
+desktop.py and desktop_work_area.py)."""
 
 import unittest
 
@@ -11,7 +13,6 @@ class I3WorkAreaTest(WorkAreaChecks, DesktopTestCase):
 
     # How the window asks i3 to float is checked elsewhere; here the work area is.
     i3_rules = (I3_FLOAT_CALCULATOR,)
-
 
 
 if __name__ == "__main__":

@@ -1,4 +1,6 @@
-"""The work area under openbox, which lets windows lie on panels when asked (it keeps only new windows off them), with a panel of the tests' own (see desktop_work_area.py)."""
+"""The work area under openbox, which lets a window be placed on a panel when the program asks (it
+keeps only new windows off it); with a panel of the tests' own (see desktop.py and
+desktop_work_area.py)."""
 
 import unittest
 
@@ -8,7 +10,6 @@ from desktop_work_area import WorkAreaChecks
 
 class OpenboxWorkAreaTest(WorkAreaChecks, DesktopTestCase):
     window_manager = "openbox"
-
 
 
 if __name__ == "__main__":

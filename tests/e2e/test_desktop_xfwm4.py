@@ -1,17 +1,18 @@
-"""The work area under xfwm4 (Xfce), which keeps windows off panels, refusing moves onto them, with a panel of the tests' own (see desktop_work_area.py)."""
+"""The work area under xfwm4 (Xfce), which keeps windows off panels: it puts a window asked onto one
+beside it; with a panel of the tests' own (see desktop.py and desktop_work_area.py)."""
 
 import unittest
 
 from desktop import DesktopTestCase
-from desktop_work_area import WorkAreaChecks
+from desktop_work_area import NewPanelChecks, WorkAreaChecks
 
 
 class Xfwm4WorkAreaTest(WorkAreaChecks, DesktopTestCase):
     window_manager = "xfwm4"
 
 
-    def test_ghosts_parked_while_a_panel_appears_end_at_rest_where_their_rows_say(self):
-        self.check_ghosts_parked_while_a_panel_appears()
+class Xfwm4NewPanelTest(NewPanelChecks, DesktopTestCase):
+    window_manager = "xfwm4"
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ screenshots. Every wait polls with a generous timeout.
 
 import json
 import os
+import re
 import select
 import shutil
 import signal
@@ -176,10 +177,14 @@ class Screenshot:
         self.path = Path(path)
         ppm = subprocess.run(["convert", str(self.path), "-depth", "8", "ppm:-"],
                              check=True, capture_output=True, timeout=60).stdout
-        magic, width, height, maxval, self._data = ppm.split(maxsplit=4)
-        if magic != b"P6" or maxval != b"255":
+        # The header ends with one whitespace byte after the maximum value;
+        # the pixels start right after it, even with a first byte that looks
+        # like whitespace (a dark background's 0x0a to 0x0d, for example).
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        if not header:
             raise ValueError(f"unexpected image format in {self.path}")
-        self.width, self.height = int(width), int(height)
+        self.width, self.height = int(header.group(1)), int(header.group(2))
+        self._data = ppm[header.end():]
 
     def pixel(self, x, y):
         offset = 3 * (y * self.width + x)
