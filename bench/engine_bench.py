@@ -57,7 +57,7 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 import velmor_e2e  # noqa: E402
-from desktop import PICOM_CONFIG, selection_owner  # noqa: E402
+from compositing import PICOM_CONFIG, selection_owner  # noqa: E402
 from velmor_e2e import GHOST_SIZE, WINDOW_SIZE, App, XvfbDisplay, rect_centre, wait_for  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")

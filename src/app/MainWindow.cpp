@@ -46,6 +46,7 @@ MainWindow::MainWindow()
     content->addKeyListener (this);
 
     auto sources = EngineSources{};
+    sources.displays = [this] { return displays(); };
     sources.shiftIsHeld = [this]
     {
         if (const auto reading = pointerSource.query())
@@ -88,6 +89,7 @@ MainWindow::MainWindow()
         if (engine != nullptr)
             engine->displaysChanged();
     };
+    workArea.onChange = [this] { engine->workAreaChanged(); };
 
     setVisible (true);
     updateWindowShape();
@@ -143,12 +145,17 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
 
     auto anchored = requested.withPosition (current.getRight() - requested.getWidth(), current.getY());
 
-    const auto displays = DisplayList::fromDesktop();
+    const auto desktop = displays();
 
-    if (const auto* display = displays.displayFor (current))
+    if (const auto* display = desktop.displayFor (current))
         anchored = CollisionResolver::fitInto (anchored, display->userArea);
 
     setBounds (anchored);
+}
+
+DisplayList MainWindow::displays() const
+{
+    return DisplayList::fromDesktop ([this] (juce::Rectangle<int> area) { return workArea.workAreaWithin (area); });
 }
 
 juce::Image MainWindow::captureWindowSnapshot()

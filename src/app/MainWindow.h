@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/WindowHost.h"
+#include "persistence/DisplayList.h"
 #include "x11/X11CompositorWatch.h"
 #include "x11/X11DisplayChanges.h"
 #include "x11/X11KeyboardFocus.h"
 #include "x11/X11PointerSource.h"
 #include "x11/X11WindowShape.h"
+#include "x11/X11WorkArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -83,6 +85,9 @@ public:
     void compositorChanged (bool running);
 
 private:
+    /** The desktop's displays with the window manager's work areas. */
+    DisplayList displays() const;
+
     void reportPointer (const juce::MouseEvent& e);
     void updateWindowShape();
 
@@ -92,6 +97,7 @@ private:
     X11CompositorWatch compositorWatch;
     X11DisplayChanges displayChanges;
     X11KeyboardFocus keyboardFocus;
+    X11WorkArea workArea;
     bool compositing = false;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;

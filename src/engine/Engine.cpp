@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+
 namespace VELMOR
 {
 
@@ -43,7 +45,28 @@ DisplayList Engine::currentDisplays() const
 
 juce::Rectangle<int> Engine::workAreaFor (juce::Rectangle<int> area) const
 {
-    return currentDisplays().workAreaFor (area, fallbackWorkArea());
+    const auto displays = currentDisplays();
+    const auto* display = displays.displayFor (area);
+
+    if (display == nullptr)
+        return fallbackWorkArea();
+
+    for (const auto& learned : windowManagerAreas)
+        if (learned.display == display->totalArea)
+            if (const auto allowed = display->userArea.getIntersection (learned.allowed); ! allowed.isEmpty())
+                return allowed;
+
+    return display->userArea;
+}
+
+juce::Rectangle<int> Engine::keptOffPanels (juce::Rectangle<int> bounds) const
+{
+    const auto displays = currentDisplays();
+
+    if (const auto* display = displays.displayFor (bounds))
+        return GhostGeometry::keptOffPanels (bounds, display->totalArea, workAreaFor (bounds));
+
+    return bounds;
 }
 
 SavedPlacement Engine::capture (juce::Rectangle<int> bounds) const
@@ -68,6 +91,113 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
     lastOwnMove = currentTime();
+
+    if (ownMoves.size() >= maximumOwnMovesKept)
+        ownMoves.erase (ownMoves.begin());
+
+    ownMoves.push_back (bounds);
+}
+
+void Engine::awaitWindowManager (juce::Rectangle<int> asked)
+{
+    awaitedPlacement = asked;
+}
+
+bool Engine::takeWindowManagerPlacement (double now)
+{
+    if (! awaitedPlacement.has_value())
+        return false;
+
+    const auto asked = *awaitedPlacement;
+    const auto actual = host.windowBounds();
+
+    // A place the engine itself asked for on the way is one the window
+    // manager has not caught up from yet.
+    const auto onTheWay =
+        actual != asked && std::find (ownMoves.begin(), ownMoves.end(), actual) != ownMoves.end();
+    const auto quiet =
+        now - lastOwnMove >= windowManagerAnswerTime && now - lastWindowReport >= windowManagerAnswerTime;
+
+    if ((onTheWay || ! quiet) && now - lastOwnMove < windowManagerAnswerLimit)
+        return false;
+
+    awaitedPlacement.reset();
+    ownMoves.clear();
+
+    // A compositing window manager that fell behind may still show a frame
+    // drawn while the window had another size: one more, now that it has
+    // caught up.
+    if (state == EngineState::ghost)
+        host.presentGhost (settings(), descriptor.ghostLabel);
+    else if (state == EngineState::visible)
+        presentCurrentFace();
+
+    if (actual == asked)
+    {
+        refusedMoves = 0;
+        return false;
+    }
+
+    // The window manager keeps the window elsewhere (off a panel the engine
+    // did not know of, or by a rule of its own): what it allows narrows the
+    // area the engine looks for places in from now on.
+    ++refusedMoves;
+    const auto displays = currentDisplays();
+
+    if (const auto* display = displays.displayFor (asked); display != nullptr && ! onTheWay)
+    {
+        auto learned = std::find_if (windowManagerAreas.begin(), windowManagerAreas.end(),
+                                     [display] (const auto& a) { return a.display == display->totalArea; });
+
+        if (learned == windowManagerAreas.end())
+            learned = windowManagerAreas.insert (windowManagerAreas.end(), { display->totalArea, display->userArea });
+
+        learned->allowed = GhostGeometry::allowedAfterMove (learned->allowed, asked, actual);
+    }
+
+    if (state == EngineState::ghost)
+    {
+        ghostTarget = actual;
+        persistentState.ghost = capture (actual);
+        alignVisibleToGhostCentre();
+        keepVisibleInsideWorkArea();
+        registry.lastGhostWrite = 0.0;
+        registry.heartbeat (actual, OccupancyKind::ghost);
+        lastOverlapCheck = 0.0;
+    }
+    else if (state == EngineState::visible && ! settingsOpen)
+    {
+        visibleBounds = actual;
+        persistentState.visible = capture (actual);
+        alignGhostToVisibleCentre();
+        registry.claimVisible (actual, settings().pinned);
+    }
+
+    savePending = true;
+    savePendingSince = now;
+    return true;
+}
+
+void Engine::keepWindowOffPanels()
+{
+    if (settingsOpen)
+        return;
+
+    workAreaCheckPending = false;
+    const auto current = host.windowBounds();
+    const auto target = keptOffPanels (current);
+
+    if (target == current)
+        return;
+
+    moveWindow (target);
+    visibleBounds = target;
+    persistentState.visible = capture (target);
+    alignGhostToVisibleCentre();
+    registry.claimVisible (target, settings().pinned);
+    awaitWindowManager (target);
+    savePending = true;
+    savePendingSince = currentTime();
 }
 
 void Engine::setWindowResizable (bool resizable)
@@ -154,6 +284,9 @@ void Engine::start()
     if (! hasSavedPlace)
         visibleBounds =
             GhostGeometry::movedInside (visibleBounds, displays.workAreaFor (visibleBounds, fallbackWorkArea()));
+
+    // Nor does it open on a panel.
+    visibleBounds = keptOffPanels (visibleBounds);
 
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();
@@ -244,6 +377,11 @@ void Engine::timerCallback()
     switch (state)
     {
         case EngineState::visible:
+            takeWindowManagerPlacement (now);
+
+            if (workAreaCheckPending)
+                keepWindowOffPanels();
+
             registry.heartbeat (coveredBounds(), ownKind());
 
             if (registry.hasLostVisibleSlot())
@@ -272,7 +410,16 @@ void Engine::timerCallback()
 
         case EngineState::ghost:
         {
-            if (now - lastOverlapCheck >= overlapCheckInterval)
+            takeWindowManagerPlacement (now);
+
+            // The ghost looks for another place only from where the window
+            // manager really put it, and not after the window manager kept
+            // it from every place it was given (its row is still refreshed).
+            if (refusedMoves >= maximumRefusedMoves)
+            {
+                registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+            }
+            else if (! awaitedPlacement.has_value() && now - lastOverlapCheck >= overlapCheckInterval)
             {
                 lastOverlapCheck = now;
 
@@ -371,6 +518,9 @@ void Engine::startGhostTransition()
         return;
     }
 
+    awaitedPlacement.reset();
+    refusedMoves = 0;
+
     // From the full window the current rectangle becomes the saved one. A
     // reveal that is turned back keeps the full rectangle it was growing to,
     // so a half-grown window is never saved as the window's placement.
@@ -444,6 +594,7 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
     // a pointer that does not move stays closed.
     ghostStartPointer = host.pointerScreenPosition();
     snapshot = {};
+    awaitedPlacement.reset();
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
     startAnimation (EngineState::settling, from, to, settleDuration);
@@ -454,6 +605,7 @@ void Engine::completeGhostTransition()
     stopTimer();
     snapshot = {};
     moveWindow (ghostTarget);
+    awaitWindowManager (ghostTarget);
     host.presentGhost (settings(), descriptor.ghostLabel);
 
     persistentState.ghost = capture (ghostTarget);
@@ -475,6 +627,7 @@ void Engine::startVisibleTransition (RevealCause cause)
     stopTimer();
     pointerWasInside = true;
     settingsOpen = paletteOpen = false;
+    awaitedPlacement.reset();
 
     const auto from = host.windowBounds();
     auto target = SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
@@ -490,7 +643,7 @@ void Engine::startVisibleTransition (RevealCause cause)
     // ghost was put.
     target = GhostGeometry::movedInside (target, workAreaFor (from));
 
-    visibleBounds = target;
+    visibleBounds = target = keptOffPanels (target);
 
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
@@ -509,6 +662,7 @@ void Engine::completeVisibleTransition()
 {
     stopTimer();
     moveWindow (visibleBounds);
+    awaitWindowManager (visibleBounds);
     setWindowResizable (true);
     host.presentApplication (settings());
 
@@ -538,6 +692,7 @@ bool Engine::resolveGhostOverlap()
     ghostTarget = result.bounds;
     persistentState.ghost = capture (ghostTarget);
     alignVisibleToGhostCentre();
+    keepVisibleInsideWorkArea();
 
     if (settings().animationEnabled)
         scheduleSettling (current, ghostTarget);
@@ -555,6 +710,15 @@ void Engine::alignVisibleToGhostCentre()
     persistentState.visible = capture (visibleBounds);
 }
 
+void Engine::keepVisibleInsideWorkArea()
+{
+    // Where the engine or the window manager moved the ghost, the window
+    // it opens into is kept wholly on the screen, as after a ghost was
+    // displaced when it was parked.
+    visibleBounds = GhostGeometry::movedInside (visibleBounds, workAreaFor (ghostTarget));
+    persistentState.visible = capture (visibleBounds);
+}
+
 void Engine::alignGhostToVisibleCentre()
 {
     persistentState.ghost =
@@ -564,6 +728,13 @@ void Engine::alignGhostToVisibleCentre()
 void Engine::windowBoundsChanged()
 {
     if (applyingBounds)
+        return;
+
+    // The window manager may still be catching up with the engine's own
+    // moves: where the window is is taken once it has answered.
+    lastWindowReport = currentTime();
+
+    if (awaitedPlacement.has_value())
         return;
 
     const auto current = host.windowBounds();
@@ -591,6 +762,9 @@ void Engine::windowBoundsChanged()
 
 void Engine::displaysChanged()
 {
+    // The work areas change with the displays.
+    workAreaChanged();
+
     if (dragging || (state != EngineState::visible && state != EngineState::ghost))
         return;
 
@@ -603,6 +777,7 @@ void Engine::displaysChanged()
         return;
 
     moveWindow (target);
+    awaitWindowManager (target);
 
     if (state == EngineState::ghost)
     {
@@ -621,6 +796,18 @@ void Engine::displaysChanged()
 
     savePending = true;
     savePendingSince = currentTime();
+}
+
+void Engine::workAreaChanged()
+{
+    if (state == EngineState::stopped)
+        return;
+
+    // What the window manager was seen to allow may have changed with it.
+    windowManagerAreas.clear();
+    refusedMoves = 0;
+    lastOverlapCheck = 0.0;
+    workAreaCheckPending = true;
 }
 
 //==============================================================================
@@ -803,6 +990,7 @@ void Engine::openSettings()
 
     settingsOpen = true;
     paletteOpen = false;
+    awaitedPlacement.reset();
     moveWindow (GhostGeometry::settingsPanelFor (visibleBounds, workAreaFor (visibleBounds)));
     host.presentSettings (settings());
     registry.claimVisible (coveredBounds(), settings().pinned);
@@ -879,6 +1067,7 @@ void Engine::dragStarted()
 
     dragging = true;
     quietUntil = 0.0;
+    awaitedPlacement.reset();
 
     if (state == EngineState::leaving)
         state = EngineState::visible;
@@ -894,6 +1083,7 @@ void Engine::dragEnded()
         return;
 
     dragging = false;
+    refusedMoves = 0;
     windowBoundsChanged();
     quietUntil = currentTime() + quietPeriodAfterDrag;
 

@@ -13,6 +13,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <optional>
+#include <vector>
+
 namespace VELMOR
 {
 
@@ -48,6 +51,27 @@ public:
         under it, at a position read against the window's new place.
     */
     static constexpr double ownMoveEcho = 500.0;
+
+    /** A window manager answers the engine's moves with configure events of
+        its own, some of them late: while it catches up, the window reports
+        the places it had on the way. The window's real place is taken once
+        it has reported nothing for this long (ms) after the engine's last
+        own move; until then a ghost looks for no other place and a report
+        is not taken for a move of the user's.
+    */
+    static constexpr double windowManagerAnswerTime = 150.0;
+
+    /** The real place is taken at the latest this long (ms) after the
+        engine's last own move, even while the window still reports moves.
+    */
+    static constexpr double windowManagerAnswerLimit = 2000.0;
+
+    /** After this many own moves in a row that the window manager put
+        elsewhere, a ghost rests where the window manager keeps it and stops
+        looking for another place, until the work area changes, the user
+        moves it or it ghosts anew.
+    */
+    static constexpr int maximumRefusedMoves = 3;
 
     /** How often the settings file is checked for another copy's changes, in milliseconds. */
     static constexpr double settingsCheckInterval = 240.0;
@@ -110,6 +134,11 @@ public:
         copies at its next overlap check.
     */
     void displaysChanged();
+    /** The work area of the displays changed (a panel appeared, moved or went
+        away): a ghost leaves what is now a panel at its next overlap check,
+        the shown window at its next tick.
+    */
+    void workAreaChanged();
 
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
@@ -155,7 +184,11 @@ private:
     OccupancyKind ownKind() const noexcept;
     const Settings& settings() const noexcept { return persistentState.settings; }
 
+    juce::Rectangle<int> keptOffPanels (juce::Rectangle<int> bounds) const;
     void moveWindow (juce::Rectangle<int> bounds);
+    void awaitWindowManager (juce::Rectangle<int> asked);
+    bool takeWindowManagerPlacement (double now);
+    void keepWindowOffPanels();
     void setWindowResizable (bool resizable);
     void savePlacementNow();
     void presentCurrentFace();
@@ -176,6 +209,7 @@ private:
     void completeVisibleTransition();
     bool resolveGhostOverlap();
     void alignVisibleToGhostCentre();
+    void keepVisibleInsideWorkArea();
     void alignGhostToVisibleCentre();
     double readGlobalGhostCommand() const;
 
@@ -212,8 +246,37 @@ private:
     double lastOverlapCheck = 0.0;
     double quietUntil = 0.0;
     double lastOwnMove = 0.0;
+    double lastWindowReport = 0.0;
     double lastSettingsCheck = 0.0;
     double globalCommandGivenAt = 0.0;
+
+    /** Where the engine last put the window at rest, until the window
+        manager's answer is taken (see windowManagerAnswerTime).
+    */
+    std::optional<juce::Rectangle<int>> awaitedPlacement;
+
+    /** The places the engine asked for since the window manager last
+        answered (the latest maximumOwnMovesKept of them).
+    */
+    std::vector<juce::Rectangle<int>> ownMoves;
+    static constexpr size_t maximumOwnMovesKept = 64;
+
+    /** Own moves in a row that the window manager put elsewhere. */
+    int refusedMoves = 0;
+
+    /** Where the window manager was seen to let windows be on a display (by
+        its whole area), narrower than the work area it publishes.
+    */
+    struct WindowManagerArea
+    {
+        juce::Rectangle<int> display;
+        juce::Rectangle<int> allowed;
+    };
+
+    std::vector<WindowManagerArea> windowManagerAreas;
+
+    /** The work area changed while the window could not be moved off a panel yet. */
+    bool workAreaCheckPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

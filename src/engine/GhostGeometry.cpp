@@ -56,6 +56,61 @@ juce::Rectangle<int> GhostGeometry::movedInside (juce::Rectangle<int> r, juce::R
                            along (r.getY(), r.getHeight(), area.getY(), area.getHeight()));
 }
 
+juce::Rectangle<int> GhostGeometry::keptOffPanels (juce::Rectangle<int> r, juce::Rectangle<int> display,
+                                                  juce::Rectangle<int> workArea) noexcept
+{
+    const auto top = juce::Rectangle<int>::leftTopRightBottom (display.getX(), display.getY(), display.getRight(),
+                                                               workArea.getY());
+    const auto bottom = juce::Rectangle<int>::leftTopRightBottom (display.getX(), workArea.getBottom(),
+                                                                  display.getRight(), display.getBottom());
+    const auto left = juce::Rectangle<int>::leftTopRightBottom (display.getX(), display.getY(), workArea.getX(),
+                                                                display.getBottom());
+    const auto right = juce::Rectangle<int>::leftTopRightBottom (workArea.getRight(), display.getY(),
+                                                                 display.getRight(), display.getBottom());
+
+    if (r.intersects (bottom))
+        r.setY (workArea.getBottom() - r.getHeight());
+
+    if (r.intersects (top))
+        r.setY (workArea.getY());
+
+    if (r.intersects (right))
+        r.setX (workArea.getRight() - r.getWidth());
+
+    if (r.intersects (left))
+        r.setX (workArea.getX());
+
+    return r;
+}
+
+juce::Rectangle<int> GhostGeometry::allowedAfterMove (juce::Rectangle<int> allowed, juce::Rectangle<int> asked,
+                                                      juce::Rectangle<int> actual) noexcept
+{
+    if (asked.getWidth() != actual.getWidth() || asked.getHeight() != actual.getHeight())
+        return allowed;
+
+    const auto narrowed = [] (int start, int end, int askedStart, int actualStart, int size)
+    {
+        if (actualStart > askedStart)
+            start = juce::jmax (start, actualStart);
+        else if (actualStart < askedStart)
+            end = juce::jmin (end, actualStart + size);
+
+        return std::pair{ start, end };
+    };
+
+    auto [left, right] = narrowed (allowed.getX(), allowed.getRight(), asked.getX(), actual.getX(), actual.getWidth());
+    auto [top, bottom] = narrowed (allowed.getY(), allowed.getBottom(), asked.getY(), actual.getY(), actual.getHeight());
+
+    if (right - left < actual.getWidth())
+        std::tie (left, right) = std::pair{ allowed.getX(), allowed.getRight() };
+
+    if (bottom - top < actual.getHeight())
+        std::tie (top, bottom) = std::pair{ allowed.getY(), allowed.getBottom() };
+
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom);
+}
+
 juce::Rectangle<int> GhostGeometry::centredOn (juce::Point<int> centre, int width, int height)
 {
     return { centre.x - width / 2, centre.y - height / 2, width, height };

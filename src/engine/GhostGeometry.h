@@ -35,6 +35,27 @@ public:
     */
     static juce::Rectangle<int> movedInside (juce::Rectangle<int> r, juce::Rectangle<int> area) noexcept;
 
+    /** The rectangle moved, never resized, off the strips of its display that
+        lie outside the work area (panels and docks): out of a strip along
+        the bottom or the right edge first, then out of one along the top or
+        the left edge, so a rectangle taller or wider than the work area
+        keeps its top or left edge inside. Along an edge without a strip it
+        may stay partly off the display. A work area equal to the display
+        changes nothing.
+    */
+    static juce::Rectangle<int> keptOffPanels (juce::Rectangle<int> r, juce::Rectangle<int> display,
+                                               juce::Rectangle<int> workArea) noexcept;
+
+    /** Narrows the area windows are allowed in after the window manager put
+        a window asked for at `asked` at `actual` instead, of the same size: a
+        window pushed down (right) cannot lie above (left of) where it landed,
+        one pushed up (left) not below (right of) it. A window of another size
+        (the window manager laid it out) teaches nothing; neither does a
+        limit that would leave less room than the window needs.
+    */
+    static juce::Rectangle<int> allowedAfterMove (juce::Rectangle<int> allowed, juce::Rectangle<int> asked,
+                                                  juce::Rectangle<int> actual) noexcept;
+
     /** A rectangle of the given size centred on a point (integer halves). */
     static juce::Rectangle<int> centredOn (juce::Point<int> centre, int width, int height);
 

@@ -20,7 +20,7 @@ DisplayList::DisplayList (std::vector<Display> displaysToUse)
 {
 }
 
-DisplayList DisplayList::fromDesktop()
+DisplayList DisplayList::fromDesktop (const WorkAreaSource& workAreaWithin)
 {
     if (auto& source = testSource())
         return source();
@@ -28,7 +28,29 @@ DisplayList DisplayList::fromDesktop()
     std::vector<Display> result;
 
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        result.push_back ({ display.totalArea, display.userArea, display.scale });
+    {
+        auto userArea = display.userArea;
+
+        if (workAreaWithin)
+        {
+            const auto total = display.totalArea.toDouble();
+            const auto origin = display.topLeftPhysical.toDouble();
+            const auto physical = juce::Rectangle<double> (origin.x, origin.y, total.getWidth() * display.scale,
+                                                           total.getHeight() * display.scale)
+                                      .getSmallestIntegerContainer();
+            const auto work = workAreaWithin (physical).toDouble();
+            const auto logical = juce::Rectangle<double> (total.getX() + (work.getX() - origin.x) / display.scale,
+                                                          total.getY() + (work.getY() - origin.y) / display.scale,
+                                                          work.getWidth() / display.scale,
+                                                          work.getHeight() / display.scale);
+            const auto rounded = logical.toNearestInt().getIntersection (display.totalArea);
+
+            if (! rounded.isEmpty())
+                userArea = rounded;
+        }
+
+        result.push_back ({ display.totalArea, userArea, display.scale });
+    }
 
     return DisplayList (std::move (result));
 }

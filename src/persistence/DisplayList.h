@@ -26,8 +26,17 @@ public:
     DisplayList() = default;
     explicit DisplayList (std::vector<Display> displaysToUse);
 
-    /** The desktop's current displays (or the list a test installed). */
-    static DisplayList fromDesktop();
+    /** Answers the work area within a display's whole area, both in the
+        screen's physical pixels.
+    */
+    using WorkAreaSource = std::function<juce::Rectangle<int> (juce::Rectangle<int> physicalArea)>;
+
+    /** The desktop's current displays (or the list a test installed). JUCE
+        reports each display's whole area as its user area on this platform;
+        with a work area source, each display's user area is what the source
+        answers for it instead, in the display's logical pixels.
+    */
+    static DisplayList fromDesktop (const WorkAreaSource& workAreaWithin = {});
 
     /** Replaces what fromDesktop() returns, for tests; an empty function
         restores the desktop.

@@ -58,10 +58,13 @@ protected:
         wall += milliseconds / 1000.0;
     }
 
-    /** Moves the clocks on, then runs one timer tick. */
+    /** Moves the clocks on, delivers what the window manager answered
+        meanwhile, then runs one timer tick.
+    */
     void tickAfter (double milliseconds)
     {
         advance (milliseconds);
+        host.answerWindowManager();
         access().tick();
     }
 

@@ -12,7 +12,8 @@ shots are of the root window: the compositor's output when one runs.
 import time
 import unittest
 
-from desktop import Desktop
+from compositing import Compositing
+from desktop import WindowManager
 from velmor_e2e import GHOST_SIZE, WINDOW_SIZE, AppTestCase, GeometrySampler, premultiplied, rect_centre, wait_for
 
 BACKDROP = (0x20, 0x40, 0xC0)
@@ -36,8 +37,9 @@ class SeeThroughTest(AppTestCase):
 
     def setUp(self):
         super().setUp()
-        self.desktop = Desktop(self, self.display, self.artefacts)
-        self.desktop.start_openbox()
+        openbox = WindowManager(self.display, "openbox", self.artefacts)
+        self.addCleanup(openbox.stop)
+        self.desktop = Compositing(self, self.display, self.artefacts)
         self.desktop.solid_window(BACKDROP_HEX, "1280x780+0+0")
 
     # ---- probes --------------------------------------------------------------

@@ -196,8 +196,9 @@ class Screenshot:
         self.path = Path(path)
         ppm = subprocess.run(["convert", str(self.path), "-depth", "8", "ppm:-"],
                              check=True, capture_output=True, timeout=60).stdout
-        # Exactly one whitespace byte ends the header: the pixels may start
-        # with bytes that look like whitespace too (a dark blue desktop).
+        # The header ends with one whitespace byte after the maximum value;
+        # the pixels start right after it, even with a first byte that looks
+        # like whitespace (a dark background's 0x0a to 0x0d, for example).
         header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
         if not header:
             raise ValueError(f"unexpected image format in {self.path}")

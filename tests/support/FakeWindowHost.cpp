@@ -9,6 +9,34 @@ void FakeWindowHost::setWindowBounds (juce::Rectangle<int> requested)
     moves.push_back (requested);
     bounds = place ? place (requested) : requested;
 
+    if (windowManager)
+        pendingAnswers.push_back (windowManager (bounds));
+
+    if (onMoved)
+        onMoved();
+}
+
+void FakeWindowHost::answerWindowManager()
+{
+    if (++deliveryCalls % juce::jmax (1, deliveryInterval) != 0)
+        return;
+
+    for (int delivered = 0; ! pendingAnswers.empty() && (answersPerDelivery <= 0 || delivered < answersPerDelivery);
+         ++delivered)
+    {
+        const auto answer = pendingAnswers.front();
+        pendingAnswers.pop_front();
+
+        if (answer != bounds)
+            moveByWindowManager (answer);
+    }
+}
+
+void FakeWindowHost::moveByWindowManager (juce::Rectangle<int> newBounds)
+{
+    calls.push_back ("moved by the window manager " + newBounds.toString());
+    bounds = newBounds;
+
     if (onMoved)
         onMoved();
 }

@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 
 #include <functional>
+#include <deque>
 #include <vector>
 
 namespace VELMOR::test
@@ -57,6 +58,32 @@ public:
 
     /** Called after every move, as the window calls the engine's windowBoundsChanged. */
     std::function<void()> onMoved;
+
+    /** A window manager between the engine and the window: given where the
+        window was put, where the window manager lets it be. Its answers come
+        later, in order, as configure events do: the window first takes the
+        place it was given, and answerWindowManager() moves it to each answer
+        that differs from where it is and reports that as a move nobody asked
+        for. Empty: no window manager.
+    */
+    std::function<juce::Rectangle<int> (juce::Rectangle<int>)> windowManager;
+
+    /** A slow window manager: each answerWindowManager() delivers at most
+        this many waiting answers, oldest first (0: all of them), and only
+        every deliveryInterval-th call delivers anything.
+    */
+    int answersPerDelivery = 0;
+    int deliveryInterval = 1;
+
+    /** Delivers the window manager's waiting answers (see above). */
+    void answerWindowManager();
+
+    /** Moves the window as the window manager does on its own (e.g. off a new panel). */
+    void moveByWindowManager (juce::Rectangle<int> newBounds);
+
+private:
+    std::deque<juce::Rectangle<int>> pendingAnswers;
+    int deliveryCalls = 0;
 };
 
 } // namespace VELMOR::test

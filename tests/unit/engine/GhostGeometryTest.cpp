@@ -79,5 +79,60 @@ TEST (GhostGeometryTest, AnimationFramesRoundToTheNearestPixel)
     EXPECT_EQ (GhostGeometry::glideFrame (ghostSized, window, 1.0), window);
 }
 
+TEST (GhostGeometryTest, AWindowIsKeptOffPanelsButMayStayOffAnEdgeWithout)
+{
+    const Rect display{ 0, 0, 1280, 720 };
+
+    struct Case
+    {
+        const char* what;
+        Rect r, workArea, expected;
+    };
+
+    const Case cases[]{
+        { "no panel: unchanged, even off the screen", { -300, 500, 420, 620 }, display, { -300, 500, 420, 620 } },
+        { "on a top panel", { 100, 10, 420, 620 }, { 0, 32, 1280, 688 }, { 100, 32, 420, 620 } },
+        { "below the screen with only a top panel", { 100, 400, 420, 620 }, { 0, 32, 1280, 688 },
+          { 100, 400, 420, 620 } },
+        { "on a bottom panel", { 100, 400, 420, 620 }, { 0, 0, 1280, 680 }, { 100, 60, 420, 620 } },
+        { "taller than the work area: the top edge inside", { 100, 50, 420, 700 }, { 0, 32, 1280, 648 },
+          { 100, 32, 420, 700 } },
+        { "on a left panel, partly off the screen", { -100, 50, 420, 620 }, { 48, 0, 1232, 720 },
+          { 48, 50, 420, 620 } },
+        { "on a right panel", { 1000, 50, 210, 310 }, { 0, 0, 1200, 720 }, { 990, 50, 210, 310 } },
+        { "touching a panel is not on it", { 100, 32, 210, 310 }, { 0, 32, 1280, 688 }, { 100, 32, 210, 310 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (GhostGeometry::keptOffPanels (c.r, display, c.workArea), c.expected) << c.what;
+}
+
+TEST (GhostGeometryTest, WhereTheWindowManagerPutsAWindowNarrowsTheAllowedArea)
+{
+    const Rect allowed{ 0, 0, 1920, 1080 };
+
+    struct Case
+    {
+        const char* what;
+        Rect asked, actual, expected;
+    };
+
+    const Case cases[]{
+        { "pushed down off a top panel", { 205, 0, 210, 310 }, { 205, 32, 210, 310 }, { 0, 32, 1920, 1048 } },
+        { "pushed up off a bottom panel", { 205, 800, 210, 310 }, { 205, 730, 210, 310 }, { 0, 0, 1920, 1040 } },
+        { "pushed left", { 1800, 10, 210, 310 }, { 1660, 10, 210, 310 }, { 0, 0, 1870, 1080 } },
+        { "pushed right", { 0, 10, 210, 310 }, { 48, 10, 210, 310 }, { 48, 0, 1872, 1080 } },
+        { "put where asked", { 205, 0, 210, 310 }, { 205, 0, 210, 310 }, allowed },
+        { "laid out at another size", { 205, 0, 210, 310 }, { 0, 0, 960, 1080 }, allowed },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (GhostGeometry::allowedAfterMove (allowed, c.asked, c.actual), c.expected) << c.what;
+
+    // A limit that would leave less room than the window needs is not taken.
+    EXPECT_EQ (GhostGeometry::allowedAfterMove ({ 0, 32, 1920, 1048 }, { 205, 900, 210, 310 }, { 205, 10, 210, 310 }),
+               Rect (0, 32, 1920, 1048));
+}
+
 } // namespace
 } // namespace VELMOR

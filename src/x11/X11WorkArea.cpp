@@ -1,0 +1,349 @@
+#include "x11/X11WorkArea.h"
+
+#include <juce_events/juce_events.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <set>
+
+namespace VELMOR
+{
+namespace
+{
+
+/** While it lives, X errors on one connection are dropped (a window listed a
+    moment ago may be gone when it is asked about); errors on other
+    connections go to the handler that was there before.
+*/
+class ScopedErrorTrap
+{
+public:
+    explicit ScopedErrorTrap (::Display* displayToTrap)
+        : display (displayToTrap)
+    {
+        XSync (display, False);
+        trapped = display;
+        previous = XSetErrorHandler (handle);
+    }
+
+    ~ScopedErrorTrap()
+    {
+        XSync (display, False);
+        XSetErrorHandler (previous);
+        trapped = nullptr;
+    }
+
+private:
+    static int handle (::Display* d, XErrorEvent* e)
+    {
+        if (d == trapped || previous == nullptr)
+            return 0;
+
+        return previous (d, e);
+    }
+
+    ::Display* display;
+    static inline ::Display* trapped = nullptr;
+    static inline XErrorHandler previous = nullptr;
+};
+
+} // namespace
+
+struct X11WorkArea::Connection
+{
+    Connection()
+    {
+        display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return;
+
+        root = DefaultRootWindow (display);
+        const auto atom = [this] (const char* name) { return XInternAtom (display, name, False); };
+        supportingCheck = atom ("_NET_SUPPORTING_WM_CHECK");
+        workArea = atom ("_NET_WORKAREA");
+        currentDesktop = atom ("_NET_CURRENT_DESKTOP");
+        clientList = atom ("_NET_CLIENT_LIST");
+        strut = atom ("_NET_WM_STRUT");
+        strutPartial = atom ("_NET_WM_STRUT_PARTIAL");
+    }
+
+    ~Connection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    /** The 32-bit items of a property of the given type (empty when it is missing or of another type). */
+    std::vector<long> items (::Window window, Atom property, Atom type, long maximum) const
+    {
+        Atom actualType = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+
+        if (XGetWindowProperty (display, window, property, 0, maximum, False, type, &actualType, &format, &count,
+                                &after, &data)
+                != Success
+            || data == nullptr)
+            return {};
+
+        std::vector<long> values;
+
+        if (actualType == type && format == 32)
+            values.assign (reinterpret_cast<long*> (data), reinterpret_cast<long*> (data) + count);
+
+        XFree (data);
+        return values;
+    }
+
+    bool isViewable (::Window window) const
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    /** The window manager's check window, or None when no window manager runs. */
+    ::Window windowManagerCheck() const
+    {
+        const auto fromRoot = items (root, supportingCheck, XA_WINDOW, 1);
+
+        if (fromRoot.size() != 1)
+            return None;
+
+        // A window manager that ended without cleaning up leaves the
+        // property pointing at a window that is gone or says otherwise.
+        const auto fromCheck = items ((::Window) fromRoot[0], supportingCheck, XA_WINDOW, 1);
+        return fromCheck.size() == 1 && fromCheck[0] == fromRoot[0] ? (::Window) fromRoot[0] : None;
+    }
+
+    std::optional<juce::Rectangle<int>> readWorkArea() const
+    {
+        const auto desktop = items (root, currentDesktop, XA_CARDINAL, 1);
+        const auto areas = items (root, workArea, XA_CARDINAL, 4 * 64);
+        auto index = desktop.size() == 1 ? (size_t) juce::jmax (0L, desktop[0]) : 0;
+
+        if (areas.size() < 4 * (index + 1))
+            index = 0;
+
+        if (areas.size() < 4)
+            return std::nullopt;
+
+        const auto* a = areas.data() + 4 * index;
+        const juce::Rectangle<int> area ((int) a[0], (int) a[1], (int) a[2], (int) a[3]);
+        return area.isEmpty() ? std::nullopt : std::optional (area);
+    }
+
+    /** The windows that may reserve strips: the managed clients, and, when
+        the window manager lists none that does, the top-level windows and
+        their children (where a reparenting window manager puts them).
+    */
+    std::vector<::Window> candidates (bool lookBeyondClientList) const
+    {
+        std::vector<::Window> windows;
+
+        for (auto id : items (root, clientList, XA_WINDOW, 4096))
+            windows.push_back ((::Window) id);
+
+        if (! lookBeyondClientList)
+            return windows;
+
+        const auto childrenOf = [this] (::Window parent)
+        {
+            ::Window rootReturn = None, parentReturn = None;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            std::vector<::Window> found;
+
+            if (XQueryTree (display, parent, &rootReturn, &parentReturn, &children, &count) != 0 && children != nullptr)
+            {
+                found.assign (children, children + count);
+                XFree (children);
+            }
+
+            return found;
+        };
+
+        for (auto top : childrenOf (root))
+        {
+            windows.push_back (top);
+
+            for (auto child : childrenOf (top))
+                windows.push_back (child);
+        }
+
+        return windows;
+    }
+
+    std::vector<WorkAreaRules::Reservation> reservationsOf (::Window window, juce::Rectangle<int> screen) const
+    {
+        const auto partial = items (window, strutPartial, XA_CARDINAL, 12);
+
+        if (partial.size() == 12)
+        {
+            long values[12];
+            std::copy (partial.begin(), partial.end(), values);
+            return WorkAreaRules::reservationsOfPartialStrut (values, screen);
+        }
+
+        const auto whole = items (window, strut, XA_CARDINAL, 4);
+
+        if (whole.size() == 4)
+        {
+            long values[4];
+            std::copy (whole.begin(), whole.end(), values);
+            return WorkAreaRules::reservationsOfStrut (values, screen);
+        }
+
+        return {};
+    }
+
+    /** Reads what is known now, and listens to the windows it came from. */
+    WorkAreaRules::Screen read()
+    {
+        const ScopedErrorTrap trap (display);
+
+        WorkAreaRules::Screen screen;
+        const auto number = DefaultScreen (display);
+        screen.bounds = { 0, 0, DisplayWidth (display, number), DisplayHeight (display, number) };
+
+        checkWindow = windowManagerCheck();
+        long rootMask = PropertyChangeMask;
+
+        if (checkWindow != None)
+        {
+            // Its end is seen even when the window manager dies too suddenly
+            // to remove the property.
+            XSelectInput (display, checkWindow, StructureNotifyMask);
+
+            screen.workArea = readWorkArea();
+            std::set<::Window> seen;
+
+            for (auto beyondClientList : { false, true })
+            {
+                if (beyondClientList && (screen.workArea.has_value() || ! screen.reservations.empty()))
+                    break;
+
+                for (auto window : candidates (beyondClientList))
+                {
+                    if (! seen.insert (window).second)
+                        continue;
+
+                    XSelectInput (display, window, PropertyChangeMask);
+
+                    if (! isViewable (window))
+                        continue;
+
+                    for (const auto& r : reservationsOf (window, screen.bounds))
+                        screen.reservations.push_back (r);
+                }
+            }
+
+            // Without a published work area, a dock may come or go unseen by
+            // the root's properties.
+            if (! screen.workArea.has_value())
+                rootMask |= SubstructureNotifyMask;
+        }
+
+        XSelectInput (display, root, rootMask);
+        return screen;
+    }
+
+    /** Reads every report that arrived; true when one may change what is known. */
+    bool drainReports()
+    {
+        bool relevant = false;
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+
+            switch (event.type)
+            {
+                case PropertyNotify:
+                {
+                    const auto a = event.xproperty.atom;
+                    relevant = relevant || a == strut || a == strutPartial
+                               || (event.xproperty.window == root
+                                   && (a == workArea || a == currentDesktop || a == clientList
+                                       || a == supportingCheck));
+                    break;
+                }
+
+                case MapNotify:
+                case UnmapNotify:
+                case DestroyNotify:
+                case ReparentNotify:
+                    relevant = true;
+                    break;
+
+                default:
+                    break;
+            }
+        }
+
+        return relevant;
+    }
+
+    ::Display* display = nullptr;
+    ::Window root = None;
+    ::Window checkWindow = None;
+    Atom supportingCheck = None, workArea = None, currentDesktop = None, clientList = None, strut = None,
+         strutPartial = None;
+};
+
+X11WorkArea::X11WorkArea()
+    : connection (std::make_unique<Connection>())
+{
+    if (connection->display == nullptr)
+        return;
+
+    known = connection->read();
+    XFlush (connection->display);
+    const auto fd = ConnectionNumber (connection->display);
+    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readReports(); });
+
+    // Reports Xlib took in while this class waited for a reply wait in its
+    // queue, where poll() does not see them.
+    juce::LinuxEventLoop::registerPendingInputCheck (
+        fd, [display = connection->display] { return XEventsQueued (display, QueuedAlready) > 0; });
+}
+
+X11WorkArea::~X11WorkArea()
+{
+    if (connection->display != nullptr)
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (connection->display));
+}
+
+juce::Rectangle<int> X11WorkArea::workAreaWithin (juce::Rectangle<int> monitor) const
+{
+    return WorkAreaRules::workAreaWithin (monitor, known);
+}
+
+void X11WorkArea::readReports()
+{
+    auto changed = false;
+
+    // Reading the properties may bring in further reports (a window manager
+    // updates the work area right after a dock changed its struts); they are
+    // read before the loop sleeps again.
+    while (connection->drainReports())
+    {
+        auto now = connection->read();
+
+        if (now != known)
+        {
+            known = std::move (now);
+            changed = true;
+        }
+    }
+
+    XFlush (connection->display);
+
+    if (changed && onChange)
+        onChange();
+}
+
+} // namespace VELMOR
