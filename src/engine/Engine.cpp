@@ -180,7 +180,9 @@ bool Engine::takeWindowManagerPlacement (double now)
 
 void Engine::keepWindowOffPanels()
 {
-    if (settingsOpen)
+    // With the settings panel open, or before the window manager has
+    // answered the engine's last move, the check waits.
+    if (settingsOpen || awaitedPlacement.has_value())
         return;
 
     workAreaCheckPending = false;

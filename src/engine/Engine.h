@@ -275,7 +275,9 @@ private:
 
     std::vector<WindowManagerArea> windowManagerAreas;
 
-    /** The work area changed while the window could not be moved off a panel yet. */
+    /** The work area changed and the shown window has not been moved off
+        what may now be a panel yet.
+    */
     bool workAreaCheckPending = false;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)

@@ -27,10 +27,14 @@ std::optional<WorkAreaRules::Reservation> strip (WorkAreaRules::Edge edge, long 
 
     switch (edge)
     {
-        case Edge::left:   return WorkAreaRules::Reservation{ edge, { screen.getX(), from, t, length } };
-        case Edge::right:  return WorkAreaRules::Reservation{ edge, { screen.getRight() - t, from, t, length } };
-        case Edge::top:    return WorkAreaRules::Reservation{ edge, { from, screen.getY(), length, t } };
-        case Edge::bottom: return WorkAreaRules::Reservation{ edge, { from, screen.getBottom() - t, length, t } };
+        case Edge::left:
+            return WorkAreaRules::Reservation{ edge, { screen.getX(), from, t, length } };
+        case Edge::right:
+            return WorkAreaRules::Reservation{ edge, { screen.getRight() - t, from, t, length } };
+        case Edge::top:
+            return WorkAreaRules::Reservation{ edge, { from, screen.getY(), length, t } };
+        case Edge::bottom:
+            return WorkAreaRules::Reservation{ edge, { from, screen.getBottom() - t, length, t } };
     }
 
     return std::nullopt;
@@ -59,9 +63,12 @@ std::vector<WorkAreaRules::Reservation> WorkAreaRules::reservationsOfStrut (cons
                                                                             juce::Rectangle<int> screen)
 {
     const long width = screen.getWidth(), height = screen.getHeight();
-    const long partial[12]{ v[0], v[1], v[2], v[3],
-                            screen.getY(), screen.getY() + height - 1, screen.getY(), screen.getY() + height - 1,
-                            screen.getX(), screen.getX() + width - 1, screen.getX(), screen.getX() + width - 1 };
+    const long partial[12]{ v[0],          v[1],
+                            v[2],          v[3],
+                            screen.getY(), screen.getY() + height - 1,
+                            screen.getY(), screen.getY() + height - 1,
+                            screen.getX(), screen.getX() + width - 1,
+                            screen.getX(), screen.getX() + width - 1 };
     return reservationsOfPartialStrut (partial, screen);
 }
 

@@ -32,10 +32,7 @@ public:
         Edge edge = Edge::top;
         juce::Rectangle<int> area;
 
-        bool operator== (const Reservation& other) const noexcept
-        {
-            return edge == other.edge && area == other.area;
-        }
+        bool operator== (const Reservation& other) const noexcept { return edge == other.edge && area == other.area; }
     };
 
     /** What is known about a screen: its size, the window manager's one work

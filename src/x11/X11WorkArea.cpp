@@ -84,9 +84,8 @@ struct X11WorkArea::Connection
         unsigned char* data = nullptr;
 
         if (XGetWindowProperty (display, window, property, 0, maximum, False, type, &actualType, &format, &count,
-                                &after, &data)
-                != Success
-            || data == nullptr)
+                                &after, &data) != Success ||
+            data == nullptr)
             return {};
 
         std::vector<long> values;
@@ -265,10 +264,9 @@ struct X11WorkArea::Connection
                 case PropertyNotify:
                 {
                     const auto a = event.xproperty.atom;
-                    relevant = relevant || a == strut || a == strutPartial
-                               || (event.xproperty.window == root
-                                   && (a == workArea || a == currentDesktop || a == clientList
-                                       || a == supportingCheck));
+                    relevant = relevant || a == strut || a == strutPartial ||
+                               (event.xproperty.window == root &&
+                                (a == workArea || a == currentDesktop || a == clientList || a == supportingCheck));
                     break;
                 }
 
@@ -307,8 +305,8 @@ X11WorkArea::X11WorkArea()
 
     // Reports Xlib took in while this class waited for a reply wait in its
     // queue, where poll() does not see them.
-    juce::LinuxEventLoop::registerPendingInputCheck (
-        fd, [display = connection->display] { return XEventsQueued (display, QueuedAlready) > 0; });
+    juce::LinuxEventLoop::registerPendingInputCheck (fd, [display = connection->display]
+                                                     { return XEventsQueued (display, QueuedAlready) > 0; });
 }
 
 X11WorkArea::~X11WorkArea()

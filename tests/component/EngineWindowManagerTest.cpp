@@ -131,8 +131,9 @@ TEST_F (EngineWindowManagerTest, ASlowWindowManagersLateReportsOfThePlacesOnTheW
 
     // Once the window manager has caught up, the ghost is drawn once more: a
     // compositor that fell behind may still show a frame of another size.
-    const auto lastReport = std::find_if (host.calls.rbegin(), host.calls.rend(), [] (const auto& call)
-                                          { return call.startsWith ("moved by the window manager"); });
+    const auto lastReport =
+        std::find_if (host.calls.rbegin(), host.calls.rend(),
+                      [] (const auto& call) { return call.startsWith ("moved by the window manager"); });
     ASSERT_NE (lastReport, host.calls.rend());
     EXPECT_NE (std::find (host.calls.rbegin(), lastReport, juce::String ("presentGhost")), lastReport);
 }
