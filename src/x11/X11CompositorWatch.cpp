@@ -83,8 +83,14 @@ void X11CompositorWatch::readReports()
         return;
 
     // The owner is asked again rather than taken from the report: a
-    // compositor that is replaced sends a loss and a gain at once.
-    const auto now = connection->ownerExists();
+    // compositor that is replaced sends a loss and a gain at once. A report
+    // that arrives during the question waits in Xlib's queue, where the
+    // event loop would not see it: it is read here, and the owner asked again.
+    bool now = false;
+
+    do
+        now = connection->ownerExists();
+    while (connection->drainReports());
 
     if (now == running)
         return;
