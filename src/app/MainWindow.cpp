@@ -12,8 +12,7 @@ namespace VELMOR
 
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
-                            false),
-      compositing (compositorWatch.compositorRunning())
+                            false)
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
@@ -83,7 +82,7 @@ MainWindow::MainWindow()
 
     engine->start();
 
-    compositorWatch.onChange = [this] (bool running) { compositorChanged (running); };
+    compositorWatch.onChange = [this] (bool) { compositorChanged(); };
     displayChanges.onChange = [this]
     {
         if (engine != nullptr)
@@ -220,10 +219,13 @@ bool MainWindow::pointerIsInsideWindow() const
     // Where the X server keeps an old position while the pointer is over
     // something else (Xwayland), the pointer's last crossing of the window
     // says it has left, whatever the position says.
-    if (const auto reading = pointerSource.query(); reading.has_value() && reading->insideWindow == false)
+    const auto reading = pointerSource.query();
+
+    if (reading.has_value() && reading->insideWindow == false)
         return false;
 
-    return content->isInsideActiveHitArea (pointerScreenPosition() - content->getScreenPosition());
+    const auto pointer = reading.has_value() ? reading->position : pointerScreenPosition();
+    return content->isInsideActiveHitArea (pointer - content->getScreenPosition());
 }
 
 juce::Point<int> MainWindow::pointerScreenPosition() const
@@ -252,12 +254,8 @@ void MainWindow::windowGhosting()
         keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
 }
 
-void MainWindow::compositorChanged (bool running)
+void MainWindow::compositorChanged()
 {
-    if (running == compositing)
-        return;
-
-    compositing = running;
     updateWindowShape();
     repaint();
 }
@@ -278,7 +276,7 @@ void MainWindow::updateWindowShape()
     // A compositor blends the window's alpha over what lies below; without
     // one, the X server would show every transparent pixel black, so the
     // window is cut to what its face paints.
-    if (compositing)
+    if (compositorWatch.compositorRunning())
     {
         windowShape.applyBounding (*peer, std::nullopt);
         return;

@@ -76,15 +76,15 @@ public:
     /** The ghost engine (null only during construction and destruction). */
     Engine* getEngine() const noexcept { return engine.get(); }
 
+private:
     /** A compositing manager started or stopped on the screen. With one, the
         window is drawn translucent, alpha and all; without one, only the
         pixels its face paints are drawn (the window's bounding shape), so
         its transparent parts show what lies below instead of black. Nothing
         else about the window changes: face, place and engine state stay.
     */
-    void compositorChanged (bool running);
+    void compositorChanged();
 
-private:
     /** The desktop's displays with the window manager's work areas. */
     DisplayList displays() const;
 
@@ -98,7 +98,6 @@ private:
     X11DisplayChanges displayChanges;
     X11KeyboardFocus keyboardFocus;
     X11WorkArea workArea;
-    bool compositing = false;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 
