@@ -36,6 +36,11 @@ MainWindow::MainWindow()
     {
         peer->setIcon (icon);
         pointerSource.followCrossings (*peer);
+        windowEvents.follow (*peer);
+
+        // A launcher's startup id names the click that started the program;
+        // without one the window manager decides the first focus itself.
+        keyboardFocus.nameUserTime (*peer, X11KeyboardFocus::launcherTime());
     }
 
     setContentOwned (new VELMORContent(), false);
@@ -89,6 +94,13 @@ MainWindow::MainWindow()
             engine->displaysChanged();
     };
     workArea.onChange = [this] { engine->workAreaChanged(); };
+    windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
+    windowEvents.onActiveWindowChanged = [this] (bool active) { activeWindowChanged (active); };
+    windowEvents.onShownChanged = [this]
+    {
+        if (auto* peer = getPeer())
+            engine->windowMinimisedChanged (visibility.isMinimised (*peer));
+    };
 
     setVisible (true);
     updateWindowShape();
@@ -225,7 +237,15 @@ bool MainWindow::pointerIsInsideWindow() const
         return false;
 
     const auto pointer = reading.has_value() ? reading->position : pointerScreenPosition();
-    return content->isInsideActiveHitArea (pointer - content->getScreenPosition());
+
+    if (! content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
+        return false;
+
+    // The position alone is not enough: the window may be hidden (another
+    // desktop, minimised) or covered there (a full-screen window, a menu, a
+    // shell's overview).
+    auto* peer = getPeer();
+    return peer == nullptr || visibility.isSeenUnderPointer (*peer);
 }
 
 juce::Point<int> MainWindow::pointerScreenPosition() const
@@ -246,6 +266,29 @@ void MainWindow::windowRevealing (RevealCause cause)
 
     if (auto* peer = getPeer())
         keyboardFocus.take (*peer, pointerSource.lastInputTime());
+}
+
+void MainWindow::activeWindowChanged (bool active)
+{
+    if (engine == nullptr)
+        return;
+
+    if (active)
+    {
+        // A press on the window itself (a drag of the ghost, a click on the
+        // calculator) gives it the focus too: that is no activation.
+        if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+            && juce::Time::getMillisecondCounterHiRes() - lastPressTime > pressActivationWindow)
+            engine->windowActivated();
+
+        return;
+    }
+
+    // Where the X server may keep an old pointer position (Xwayland), the
+    // user working in another window means the pointer is no longer known
+    // to be on this one.
+    pointerSource.distrustPosition();
+    engine->windowDeactivated();
 }
 
 void MainWindow::windowGhosting()
@@ -316,6 +359,7 @@ void MainWindow::mouseEnter (const juce::MouseEvent& e)
 
 void MainWindow::mouseDown (const juce::MouseEvent& e)
 {
+    lastPressTime = juce::Time::getMillisecondCounterHiRes();
     reportPointer (e);
 }
 

@@ -6,7 +6,9 @@
 #include "x11/X11DisplayChanges.h"
 #include "x11/X11KeyboardFocus.h"
 #include "x11/X11PointerSource.h"
+#include "x11/X11WindowEvents.h"
 #include "x11/X11WindowShape.h"
+#include "x11/X11WindowVisibility.h"
 #include "x11/X11WorkArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -91,6 +93,9 @@ private:
     void reportPointer (const juce::MouseEvent& e);
     void updateWindowShape();
 
+    /** The window manager made the window active, or another one (or none). */
+    void activeWindowChanged (bool active);
+
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;
     X11WindowShape windowShape;
@@ -98,8 +103,18 @@ private:
     X11DisplayChanges displayChanges;
     X11KeyboardFocus keyboardFocus;
     X11WorkArea workArea;
+    X11WindowEvents windowEvents;
+    mutable X11WindowVisibility visibility;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
+
+    /** When the user last pressed a button on the window (ms). */
+    double lastPressTime = -1.0e9;
+
+    /** The window manager's report of a focus change caused by a press on
+        the window arrives after it, by up to this long (ms).
+    */
+    static constexpr double pressActivationWindow = 500.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

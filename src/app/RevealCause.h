@@ -9,7 +9,8 @@ namespace VELMOR
 enum class RevealCause
 {
     userPointer, ///< the user's pointer rests on the ghost or came back into it
-    other        ///< anything that is not the user's own pointer (nothing reveals so yet)
+    activation,  ///< the user activated the window (task bar, pager, window switcher): it has the focus
+    other        ///< anything else
 };
 
 } // namespace VELMOR

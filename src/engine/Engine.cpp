@@ -350,6 +350,23 @@ void Engine::timerCallback()
     if (now - lastGlobalPoll >= globalPollInterval && pollGlobalGhostCommand (now))
         return;
 
+    if (activationPendingUntil > 0.0)
+    {
+        if (now >= activationPendingUntil)
+        {
+            activationPendingUntil = 0.0;
+
+            if (state == EngineState::ghost)
+                startTimer (ghostPeriod);
+        }
+        else if (revealOnActivation())
+            return;
+    }
+
+    // A minimised window holds no slot and waits to be restored.
+    if (minimised && state == EngineState::visible)
+        return;
+
     if (dragging)
     {
         if (state == EngineState::visible)
@@ -530,6 +547,8 @@ void Engine::startGhostTransition()
 
     registry.releaseAll();
     host.windowGhosting();
+    openedByActivation = false;
+    activationPendingUntil = 0.0;
 
     stopTimer();
     ghostStartPointer = host.pointerScreenPosition();
@@ -627,7 +646,12 @@ void Engine::startVisibleTransition (RevealCause cause)
 
     host.windowRevealing (cause);
     stopTimer();
-    pointerWasInside = true;
+    activationPendingUntil = 0.0;
+
+    // A window the user activated stays open until the pointer has been in
+    // it and left; one the pointer opened leaves as soon as the pointer does.
+    openedByActivation = cause == RevealCause::activation;
+    pointerWasInside = ! openedByActivation;
     settingsOpen = paletteOpen = false;
     awaitedPlacement.reset();
 
@@ -895,6 +919,117 @@ void Engine::pointerLeft()
     {
         state = EngineState::ghost;
         startTimer (ghostPeriod);
+    }
+}
+
+//==============================================================================
+bool Engine::revealOnActivation()
+{
+    const auto closed = state == EngineState::ghost || state == EngineState::hoverPending
+                        || state == EngineState::ghosting || state == EngineState::settling;
+
+    if (! closed || dragging)
+    {
+        activationPendingUntil = 0.0;
+        return false;
+    }
+
+    if (! registry.claimVisibleFromHover (visibleBounds))
+        return false;
+
+    startVisibleTransition (RevealCause::activation);
+    return true;
+}
+
+void Engine::windowActivated()
+{
+    if (dragging || state == EngineState::stopped || minimised || currentTime() < quietUntil)
+        return;
+
+    switch (state)
+    {
+        case EngineState::ghost:
+        case EngineState::hoverPending:
+        case EngineState::ghosting:
+        case EngineState::settling:
+            // A Shift held keeps ghosts closed, as for the pointer.
+            if (isShiftHeld())
+                return;
+
+            if (! revealOnActivation())
+            {
+                activationPendingUntil = currentTime() + activationWait;
+
+                if (state == EngineState::ghost)
+                    startTimer (busyPeriod);
+            }
+
+            break;
+
+        case EngineState::leaving:
+            state = EngineState::visible;
+            openedByActivation = ! pointerWasInside || openedByActivation;
+            pointerWasInside = false;
+            startTimer (visiblePeriod);
+            break;
+
+        case EngineState::visible:
+        case EngineState::revealing:
+        case EngineState::stopped:
+            break;
+    }
+}
+
+void Engine::windowDeactivated()
+{
+    activationPendingUntil = 0.0;
+
+    if (dragging || minimised || settings().pinned || state != EngineState::visible)
+        return;
+
+    if ((openedByActivation || pointerWasInside) && ! host.pointerIsInsideWindow())
+    {
+        pointerWasInside = true;
+        startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
+    }
+}
+
+void Engine::windowMinimisedChanged (bool nowMinimised)
+{
+    if (state == EngineState::stopped || nowMinimised == minimised)
+        return;
+
+    minimised = nowMinimised;
+
+    if (minimised)
+    {
+        activationPendingUntil = 0.0;
+
+        if (state == EngineState::leaving)
+            state = EngineState::visible;
+
+        if (state == EngineState::visible)
+        {
+            // Hidden, it holds no open slot: another copy may open meanwhile.
+            registry.releaseAll();
+            startTimer (visiblePeriod);
+        }
+
+        return;
+    }
+
+    if (state == EngineState::visible)
+    {
+        // Restored: the calculator is shown and stays until the user works
+        // elsewhere, as after an activation.
+        openedByActivation = true;
+        pointerWasInside = false;
+        registry.claimVisible (visibleBounds, settings().pinned);
+        startTimer (visiblePeriod);
+    }
+    else
+    {
+        windowActivated();
     }
 }
 

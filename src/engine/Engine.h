@@ -73,6 +73,11 @@ public:
     */
     static constexpr int maximumRefusedMoves = 3;
 
+    /** How long (ms) an activation of a ghost waits for the open slot that
+        another copy holds, trying again on every tick.
+    */
+    static constexpr double activationWait = 1000.0;
+
     /** How often the settings file is checked for another copy's changes, in milliseconds. */
     static constexpr double settingsCheckInterval = 240.0;
 
@@ -140,6 +145,25 @@ public:
     */
     void workAreaChanged();
 
+    /** The user activated the window (a task bar, a pager, a dock or the
+        window switcher gave it the focus): a ghost grows back as on a hover,
+        taking the open slot the same way, and the window stays open until
+        the pointer has been in it and left or another window is activated.
+    */
+    void windowActivated();
+
+    /** Another window, or none, became the active one. A window opened by an
+        activation, or one the pointer has been in, ghosts unless the pointer
+        is on it.
+    */
+    void windowDeactivated();
+
+    /** The window manager minimised the window, or restored it. A minimised
+        window holds no open slot and does not ghost; restored, it shows the
+        calculator.
+    */
+    void windowMinimisedChanged (bool minimised);
+
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
 
@@ -201,6 +225,8 @@ private:
     bool issueGlobalGhostCommand (UserInterProcessLock::Wait wait);
     void retryGlobalGhostCommand (double now);
 
+    bool revealOnActivation();
+
     void startGhostTransition();
     void placeGhost();
     void scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to);
@@ -228,6 +254,12 @@ private:
     bool savePending = false;
     bool dragging = false;
     bool globalCommandOwed = false;
+
+    /** The window was opened by the user's activation, not by the pointer. */
+    bool openedByActivation = false;
+
+    /** The window manager has the window minimised. */
+    bool minimised = false;
     juce::Point<int> ghostStartPointer;
     juce::Point<int> hoverAnchor;
     juce::Rectangle<int> visibleBounds;
@@ -249,6 +281,11 @@ private:
     double lastWindowReport = 0.0;
     double lastSettingsCheck = 0.0;
     double globalCommandGivenAt = 0.0;
+
+    /** Until this time (ms) an activation that could not take the open slot
+        tries again on every tick.
+    */
+    double activationPendingUntil = 0.0;
 
     /** Where the engine last put the window at rest, until the window
         manager's answer is taken (see windowManagerAnswerTime).

@@ -115,7 +115,7 @@ void X11KeyboardFocus::take (juce::ComponentPeer& peer, juce::uint32 userTime)
 {
     const auto window = X11Connection::windowOf (peer);
 
-    if (window == None || ! connection->managerActivates())
+    if (window == None || userTime == 0 || ! connection->managerActivates())
         return;
 
     // Focus handed back a moment ago may not have left this window yet: the
@@ -135,7 +135,7 @@ void X11KeyboardFocus::giveBack (juce::ComponentPeer& peer, juce::uint32 userTim
     const auto window = X11Connection::windowOf (peer);
     const auto previous = std::exchange (connection->previous, None);
 
-    if (window == None || previous == None || ! connection->managerActivates())
+    if (window == None || previous == None || userTime == 0 || ! connection->managerActivates())
         return;
 
     if (connection->active() != window || ! connection->isManaged (previous))
@@ -143,6 +143,37 @@ void X11KeyboardFocus::giveBack (juce::ComponentPeer& peer, juce::uint32 userTim
 
     connection->requestActivation (previous, userTime, window);
     connection->handedBackTo = previous;
+}
+
+void X11KeyboardFocus::nameUserTime (juce::ComponentPeer& peer, juce::uint32 userTime)
+{
+    const auto window = X11Connection::windowOf (peer);
+    auto* display = connection->get();
+
+    if (window == None || userTime == 0 || display == nullptr)
+        return;
+
+    const auto property = XInternAtom (display, "_NET_WM_USER_TIME", False);
+    const long value = static_cast<long> (userTime);
+    XChangeProperty (display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                     reinterpret_cast<const unsigned char*> (&value), 1);
+    XFlush (display);
+}
+
+juce::uint32 X11KeyboardFocus::launcherTime()
+{
+    const auto id = juce::SystemStats::getEnvironmentVariable ("DESKTOP_STARTUP_ID", {});
+    const auto at = id.lastIndexOf ("_TIME");
+
+    if (at < 0)
+        return 0;
+
+    const auto digits = id.substring (at + 5);
+
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 10)
+        return 0;
+
+    return static_cast<juce::uint32> (digits.getLargeIntValue() & 0xFFFFFFFF);
 }
 
 } // namespace VELMOR

@@ -29,7 +29,8 @@ public:
 
     /** Asks the window manager to give the peer's window the keyboard focus,
         remembering the window that holds it now. userTime is the X server
-        time of the user's input that led here (0 when unknown).
+        time of the user's input that led here; without one (0) nothing is
+        asked: a request must name the input that caused it.
     */
     void take (juce::ComponentPeer& peer, juce::uint32 userTime);
 
@@ -38,6 +39,18 @@ public:
         if it is still managed. The remembered window is forgotten either way.
     */
     void giveBack (juce::ComponentPeer& peer, juce::uint32 userTime);
+
+    /** Names the time of the user's input that led to the peer's window
+        (_NET_WM_USER_TIME), for the window manager's focus-stealing
+        prevention and for the window's own activation requests. 0 does
+        nothing.
+    */
+    void nameUserTime (juce::ComponentPeer& peer, juce::uint32 userTime);
+
+    /** The X server time a launcher passed in DESKTOP_STARTUP_ID ("..._TIME<n>"),
+        or 0 when there is none.
+    */
+    static juce::uint32 launcherTime();
 
 private:
     struct Connection;

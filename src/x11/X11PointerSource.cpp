@@ -86,12 +86,23 @@ struct X11PointerSource::Connection
             // A crossing caused by a grab says nothing about where the pointer is.
             if ((event.type == EnterNotify || event.type == LeaveNotify) && event.xcrossing.window == followed
                 && event.xcrossing.mode != NotifyGrab)
+            {
                 insideFollowed = event.type == EnterNotify;
+                positionDistrusted = false;
+            }
 
             if (event.xcookie.type == GenericEvent && event.xcookie.extension == inputOpcode
                 && XGetEventData (display, &event.xcookie))
             {
                 lastInputTime = static_cast<juce::uint32> (static_cast<const XIRawEvent*> (event.xcookie.data)->time);
+
+                // The server saw the pointer move: its position is a real one again.
+                if (positionDistrusted && event.xcookie.evtype == XI_RawMotion)
+                {
+                    positionDistrusted = false;
+                    insideFollowed.reset();
+                }
+
                 XFreeEventData (display, &event.xcookie);
             }
         }
@@ -103,6 +114,7 @@ struct X11PointerSource::Connection
     bool inputSinceReading = false;
     bool watchesInput = false;
     bool crossingsDecide = false;
+    bool positionDistrusted = false;
     ::Window followed = None;
     std::optional<bool> insideFollowed;
     std::optional<Reading> reading;
@@ -173,6 +185,19 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
                                    connection->insideFollowed };
     connection->readingTime = now;
     return connection->reading;
+}
+
+void X11PointerSource::distrustPosition()
+{
+    if (connection->display == nullptr || ! connection->crossingsDecide || connection->followed == None)
+        return;
+
+    connection->readInput();
+    connection->positionDistrusted = true;
+    connection->insideFollowed = false;
+
+    if (connection->reading.has_value())
+        connection->reading->insideWindow = false;
 }
 
 juce::uint32 X11PointerSource::lastInputTime() const

@@ -64,6 +64,14 @@ public:
     */
     void followCrossings (juce::ComponentPeer& peer);
 
+    /** Where crossings decide (Xwayland): the position the server keeps may
+        be an old one, left when the pointer went onto a Wayland surface
+        without any crossing being reported (as under kwin). Until the next
+        crossing or the next pointer motion the server reports, the pointer
+        counts as outside the followed window. Elsewhere does nothing.
+    */
+    void distrustPosition();
+
     /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
     std::optional<Reading> query() const;
 

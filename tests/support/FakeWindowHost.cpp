@@ -105,7 +105,8 @@ bool FakeWindowHost::pointerIsInsideWindow() const
 
 void FakeWindowHost::windowRevealing (RevealCause cause)
 {
-    calls.push_back (juce::String ("windowRevealing ") + (cause == RevealCause::userPointer ? "userPointer" : "other"));
+    const char* const names[] = { "userPointer", "activation", "other" };
+    calls.push_back (juce::String ("windowRevealing ") + names[static_cast<int> (cause)]);
 }
 
 void FakeWindowHost::windowGhosting()

@@ -1,0 +1,154 @@
+#include "x11/X11WindowEvents.h"
+
+#include "x11/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <optional>
+
+namespace VELMOR
+{
+namespace
+{
+
+/** _NET_ACTIVE_WINDOW's source indication of a request from an application. */
+constexpr long applicationSource = 1;
+
+} // namespace
+
+struct X11WindowEvents::Connection
+{
+    /** The window the root names active, or None. */
+    ::Window activeWindow()
+    {
+        Atom actualType = None;
+        int actualFormat = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        ::Window active = None;
+
+        if (XGetWindowProperty (display, root, netActiveWindow, 0, 1, False, XA_WINDOW, &actualType, &actualFormat,
+                                &count, &remaining, &data)
+                == Success
+            && actualType == XA_WINDOW && actualFormat == 32 && count > 0 && data != nullptr)
+            active = static_cast<::Window> (*reinterpret_cast<const unsigned long*> (data));
+
+        if (data != nullptr)
+            XFree (data);
+
+        return active;
+    }
+
+    X11Connection x;
+    ::Display* display = nullptr;
+    ::Window root = None;
+    ::Window followed = None;
+    Atom netActiveWindow = None, netWmState = None, wmState = None, netWmDesktop = None, netCurrentDesktop = None;
+    std::optional<bool> followedWasActive;
+};
+
+X11WindowEvents::X11WindowEvents()
+    : connection (std::make_unique<Connection>())
+{
+}
+
+X11WindowEvents::~X11WindowEvents() = default;
+
+void X11WindowEvents::follow (juce::ComponentPeer& peer)
+{
+    auto& c = *connection;
+    const auto window = X11Connection::windowOf (peer);
+
+    if (window == None || window == c.followed || (c.display = c.x.get()) == nullptr)
+        return;
+
+    c.root = DefaultRootWindow (c.display);
+    c.followed = window;
+    c.netActiveWindow = XInternAtom (c.display, "_NET_ACTIVE_WINDOW", False);
+    c.netWmState = XInternAtom (c.display, "_NET_WM_STATE", False);
+    c.wmState = XInternAtom (c.display, "WM_STATE", False);
+    c.netWmDesktop = XInternAtom (c.display, "_NET_WM_DESKTOP", False);
+    c.netCurrentDesktop = XInternAtom (c.display, "_NET_CURRENT_DESKTOP", False);
+
+    // Requests to the window manager go to the root with SubstructureNotify
+    // among their masks, so a client listening for it sees them too.
+    XSelectInput (c.display, c.root, PropertyChangeMask | SubstructureNotifyMask);
+    XSelectInput (c.display, window, PropertyChangeMask | StructureNotifyMask);
+    XFlush (c.display);
+
+    c.x.watch ([this] { readReports(); });
+}
+
+void X11WindowEvents::readReports()
+{
+    auto& c = *connection;
+    bool activeChanged = false, shownChanged = false, reparented = false, activationRequested = false;
+
+    while (XPending (c.display) > 0)
+    {
+        XEvent event;
+        XNextEvent (c.display, &event);
+
+        switch (event.type)
+        {
+            case ClientMessage:
+                if (event.xclient.message_type == c.netActiveWindow && event.xclient.window == c.followed
+                    && event.xclient.format == 32 && event.xclient.data.l[0] != applicationSource)
+                    activationRequested = true;
+                break;
+
+            case PropertyNotify:
+                if (event.xproperty.window == c.root)
+                {
+                    activeChanged = activeChanged || event.xproperty.atom == c.netActiveWindow;
+                    shownChanged = shownChanged || event.xproperty.atom == c.netCurrentDesktop;
+                }
+                else if (event.xproperty.window == c.followed)
+                {
+                    shownChanged = shownChanged || event.xproperty.atom == c.netWmState
+                                   || event.xproperty.atom == c.wmState || event.xproperty.atom == c.netWmDesktop;
+                }
+                break;
+
+            case MapNotify:
+                shownChanged = shownChanged || event.xmap.window == c.followed;
+                break;
+
+            case UnmapNotify:
+                shownChanged = shownChanged || event.xunmap.window == c.followed;
+                break;
+
+            case ReparentNotify:
+                reparented = reparented || event.xreparent.window == c.followed;
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    if (activationRequested && onActivationRequest)
+        onActivationRequest();
+
+    if (activeChanged)
+    {
+        const auto isActive = c.activeWindow() == c.followed;
+
+        if (c.followedWasActive != isActive)
+        {
+            c.followedWasActive = isActive;
+
+            if (onActiveWindowChanged)
+                onActiveWindowChanged (isActive);
+        }
+    }
+
+    if (shownChanged && onShownChanged)
+        onShownChanged();
+
+    if (reparented && onReparented)
+        onReparented();
+}
+
+} // namespace VELMOR

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace juce
+{
+class ComponentPeer;
+}
+
+namespace VELMOR
+{
+
+/** Follows what the window manager does with the window, on an X connection
+    of its own that JUCE's event loop wakes only when the server reports
+    something (no polling):
+    - a request to activate the window from a task bar, a pager or a dock
+      (an EWMH _NET_ACTIVE_WINDOW message naming the window with a source
+      other than an application's: the program's own requests say they come
+      from an application);
+    - which window the window manager has active (the root's
+      _NET_ACTIVE_WINDOW), whenever it changes;
+    - the window being mapped, unmapped, minimised or restored, or the
+      current desktop changing;
+    - the window being reparented, as when a window manager starts, stops
+      or is replaced.
+
+    Without a display nothing is ever reported.
+*/
+class X11WindowEvents final
+{
+public:
+    X11WindowEvents();
+    ~X11WindowEvents();
+
+    /** Starts following the peer's window. */
+    void follow (juce::ComponentPeer& peer);
+
+    /** The user asked the window manager to activate the window. */
+    std::function<void()> onActivationRequest;
+
+    /** The root's active window changed; true when it is the followed window. */
+    std::function<void (bool followedIsActive)> onActiveWindowChanged;
+
+    /** The window was mapped, unmapped, minimised or restored, or the desktop changed. */
+    std::function<void()> onShownChanged;
+
+    /** The window got a new parent: a window manager took it or let it go. */
+    std::function<void()> onReparented;
+
+private:
+    void readReports();
+
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+
+    X11WindowEvents (const X11WindowEvents&) = delete;
+    X11WindowEvents& operator= (const X11WindowEvents&) = delete;
+};
+
+} // namespace VELMOR

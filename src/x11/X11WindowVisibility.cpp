@@ -1,0 +1,192 @@
+#include "x11/X11WindowVisibility.h"
+
+#include "x11/X11Connection.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace VELMOR
+{
+namespace
+{
+
+/** The 32-bit items of a property of the given type, empty when it is missing. */
+std::vector<unsigned long> propertyItems (::Display* display, ::Window window, Atom property, Atom type)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+
+    if (XGetWindowProperty (display, window, property, 0, 1024, False, type, &actualType, &actualFormat, &count,
+                            &remaining, &data)
+            == Success
+        && actualType == type && actualFormat == 32 && data != nullptr)
+    {
+        const auto* values = reinterpret_cast<const unsigned long*> (data);
+        items.assign (values, values + count);
+    }
+
+    if (data != nullptr)
+        XFree (data);
+
+    return items;
+}
+
+std::optional<unsigned long> cardinal (::Display* display, ::Window window, Atom property)
+{
+    const auto items = propertyItems (display, window, property, XA_CARDINAL);
+    return items.empty() ? std::nullopt : std::optional<unsigned long> (items.front());
+}
+
+/** Every desktop at once (_NET_WM_DESKTOP of a sticky window). */
+constexpr unsigned long allDesktops = 0xFFFFFFFFul;
+
+/** WM_STATE's IconicState. */
+constexpr unsigned long iconicState = 3;
+
+} // namespace
+
+struct X11WindowVisibility::Connection
+{
+    ::Display* get()
+    {
+        if (display == nullptr && (display = x.get()) != nullptr)
+        {
+            root = DefaultRootWindow (display);
+            wmState = XInternAtom (display, "WM_STATE", False);
+            netWmState = XInternAtom (display, "_NET_WM_STATE", False);
+            hidden = XInternAtom (display, "_NET_WM_STATE_HIDDEN", False);
+            wmDesktop = XInternAtom (display, "_NET_WM_DESKTOP", False);
+            currentDesktop = XInternAtom (display, "_NET_CURRENT_DESKTOP", False);
+        }
+
+        return display;
+    }
+
+    /** The child of the root that holds the window (its frame, or itself). */
+    ::Window topLevelOf (::Window window)
+    {
+        for (int depth = 0; depth < 64; ++depth)
+        {
+            ::Window rootReturned = None, parent = None;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, window, &rootReturned, &parent, &children, &count) == 0)
+                return None;
+
+            if (children != nullptr)
+                XFree (children);
+
+            if (parent == root || parent == None)
+                return window;
+
+            window = parent;
+        }
+
+        return None;
+    }
+
+    bool isMinimised (::Window window)
+    {
+        const auto states = propertyItems (display, window, netWmState, XA_ATOM);
+
+        if (std::find (states.begin(), states.end(), hidden) != states.end())
+            return true;
+
+        const auto icccm = propertyItems (display, window, wmState, wmState);
+        return ! icccm.empty() && icccm.front() == iconicState;
+    }
+
+    bool isShown (::Window window)
+    {
+        XWindowAttributes attributes{};
+
+        if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+            return false;
+
+        if (isMinimised (window))
+            return false;
+
+        const auto desktop = cardinal (display, window, wmDesktop);
+        const auto current = cardinal (display, root, currentDesktop);
+
+        return ! desktop.has_value() || ! current.has_value() || *desktop == allDesktops || *desktop == *current;
+    }
+
+    /** Whether, at the pointer, nothing lies above the window's top level. */
+    bool onTopUnderPointer (::Window window)
+    {
+        ::Window rootReturned = None, child = None;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+
+        if (XQueryPointer (display, root, &rootReturned, &child, &rootX, &rootY, &windowX, &windowY, &mask) == False)
+            return false; // the pointer is on another screen
+
+        const auto own = topLevelOf (window);
+
+        if (child == None || child == own)
+            return true;
+
+        // Which of the two lies higher: the root's children come bottom to top.
+        ::Window parent = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, root, &rootReturned, &parent, &children, &count) == 0)
+            return false;
+
+        auto* const end = children + count;
+        auto* const ownAt = std::find (children, end, own);
+        auto* const otherAt = std::find (children, end, child);
+        const auto below = ownAt != end && otherAt != end && otherAt < ownAt;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return below;
+    }
+
+    X11Connection x;
+    ::Display* display = nullptr;
+    ::Window root = None;
+    Atom wmState = None, netWmState = None, hidden = None, wmDesktop = None, currentDesktop = None;
+};
+
+X11WindowVisibility::X11WindowVisibility()
+    : connection (std::make_unique<Connection>())
+{
+}
+
+X11WindowVisibility::~X11WindowVisibility() = default;
+
+bool X11WindowVisibility::isShown (juce::ComponentPeer& peer)
+{
+    const auto window = X11Connection::windowOf (peer);
+    return window == None || connection->get() == nullptr || connection->isShown (window);
+}
+
+bool X11WindowVisibility::isMinimised (juce::ComponentPeer& peer)
+{
+    const auto window = X11Connection::windowOf (peer);
+    return window != None && connection->get() != nullptr && connection->isMinimised (window);
+}
+
+bool X11WindowVisibility::isSeenUnderPointer (juce::ComponentPeer& peer)
+{
+    const auto window = X11Connection::windowOf (peer);
+
+    if (window == None || connection->get() == nullptr)
+        return true;
+
+    return connection->isShown (window) && connection->onTopUnderPointer (window);
+}
+
+} // namespace VELMOR

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+namespace juce
+{
+class ComponentPeer;
+}
+
+namespace VELMOR
+{
+
+/** Tells whether the user can see the window, asking the X server (over a
+    connection of its own) rather than comparing rectangles.
+
+    A window is shown when the X server has it viewable (mapped, and its
+    window manager's frame too), the window manager does not have it
+    minimised (_NET_WM_STATE_HIDDEN) and it lies on the current desktop
+    (_NET_WM_DESKTOP against the root's _NET_CURRENT_DESKTOP, where the
+    window manager publishes both). Under the pointer, it must also be on
+    top there: the top-level window the X server finds under the pointer is
+    the window's own, or lies below it in the stacking order. A window cut
+    to its painted pixels (no compositor) takes no pointer in its
+    see-through parts; there the window found is one below it, or none.
+    Anything above it at that point (a full-screen window, a menu, a shell's
+    overview drawn over everything) hides it.
+
+    Without a display every answer is yes: nothing can be asked.
+*/
+class X11WindowVisibility final
+{
+public:
+    X11WindowVisibility();
+    ~X11WindowVisibility();
+
+    /** Whether the peer's window is viewable, not minimised and on the current desktop. */
+    bool isShown (juce::ComponentPeer& peer);
+
+    /** Whether the window manager has the peer's window minimised (iconic or hidden). */
+    bool isMinimised (juce::ComponentPeer& peer);
+
+    /** Whether the peer's window is shown and on top where the pointer is. */
+    bool isSeenUnderPointer (juce::ComponentPeer& peer);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+
+    X11WindowVisibility (const X11WindowVisibility&) = delete;
+    X11WindowVisibility& operator= (const X11WindowVisibility&) = delete;
+};
+
+} // namespace VELMOR

@@ -1,0 +1,178 @@
+// The window answers what the user does with it through the window manager:
+// activating it from a task bar or a switcher, the focus going elsewhere,
+// minimising and restoring it.
+
+#include "EngineFixture.h"
+
+#include <algorithm>
+
+namespace VELMOR::test
+{
+namespace
+{
+
+class EngineActivationTest : public EngineFixture
+{
+protected:
+    bool revealedBy (const juce::String& cause) const
+    {
+        return std::find (host.calls.begin(), host.calls.end(), "windowRevealing " + cause) != host.calls.end();
+    }
+
+    size_t visibleRows()
+    {
+        auto& registry = access().registry();
+        return registry.readEntries (registry.visibleFile).size();
+    }
+
+    /** A ghost, the pointer resting far away from it. */
+    void ghostWithPointerAway()
+    {
+        startEngine();
+        ghostTheWindow();
+        host.pointer = { 1800, 1000 };
+        host.calls.clear();
+    }
+};
+
+TEST_F (EngineActivationTest, AnActivatedGhostOpensAndStaysOpenUntilThePointerHasBeenInAndLeft)
+{
+    ghostWithPointerAway();
+
+    engine->windowActivated();
+    runFor (Engine::revealDuration + 32.0);
+
+    EXPECT_EQ (state(), EngineState::visible);
+    EXPECT_TRUE (revealedBy ("activation"));
+    EXPECT_EQ (visibleRows(), 1u);
+
+    // The pointer never came: the window waits for it.
+    runFor (3000.0, 250.0);
+    EXPECT_EQ (state(), EngineState::visible);
+
+    enterAndLeave();
+    runFor (Engine::leaveDelay + 32.0);
+    EXPECT_EQ (state(), EngineState::ghosting);
+}
+
+TEST_F (EngineActivationTest, TheFocusGoingElsewhereGhostsAWindowOpenedByActivation)
+{
+    ghostWithPointerAway();
+    engine->windowActivated();
+    runFor (Engine::revealDuration + 32.0);
+    ASSERT_EQ (state(), EngineState::visible);
+
+    engine->windowDeactivated();
+    runFor (Engine::leaveDelay + 32.0);
+    EXPECT_EQ (state(), EngineState::ghosting);
+}
+
+TEST_F (EngineActivationTest, TheFocusGoingElsewhereLeavesAWindowThePointerIsOn)
+{
+    ghostWithPointerAway();
+    engine->windowActivated();
+    runFor (Engine::revealDuration + 32.0);
+
+    pointAt (host.bounds.getCentre());
+    engine->windowDeactivated();
+    runFor (1000.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+TEST_F (EngineActivationTest, AFirstWindowTheUserNeverEnteredStaysWhenTheFocusGoes)
+{
+    startEngine();
+    host.pointer = { 1800, 1000 };
+
+    engine->windowDeactivated();
+    runFor (1000.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+TEST_F (EngineActivationTest, AnActivationWaitsBrieflyForTheOpenSlotThenGivesUp)
+{
+    struct Case
+    {
+        const char* name;
+        double otherClosesAfter; // ms; negative: never
+        EngineState expected;
+    };
+
+    const Case cases[] = {
+        { "the other copy ghosts at once", 200.0, EngineState::visible },
+        { "the other copy stays open", -1.0, EngineState::ghost },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TearDown();
+        ghostWithPointerAway();
+
+        auto& other = otherCopy();
+        other.claimVisible ({ 1200, 100, 420, 620 }, false);
+
+        engine->windowActivated();
+        tickAfter (16.0);
+        EXPECT_EQ (state(), EngineState::ghost);
+
+        if (c.otherClosesAfter >= 0.0)
+        {
+            runFor (c.otherClosesAfter);
+            other.releaseAll();
+        }
+
+        runFor (Engine::activationWait + Engine::revealDuration + 64.0);
+        EXPECT_EQ (state(), c.expected);
+
+        // Given up, the ghost is back at its own pace.
+        if (c.expected == EngineState::ghost)
+            EXPECT_EQ (period(), Engine::ghostPeriod);
+    }
+}
+
+TEST_F (EngineActivationTest, ShiftKeepsAnActivatedGhostClosed)
+{
+    ghostWithPointerAway();
+    shift = true;
+
+    engine->windowActivated();
+    runFor (500.0);
+    EXPECT_EQ (state(), EngineState::ghost);
+}
+
+TEST_F (EngineActivationTest, AMinimisedWindowHoldsNoSlotDoesNotGhostAndOpensWhenRestored)
+{
+    startEngine();
+    enterAndLeave();
+    ASSERT_EQ (state(), EngineState::leaving);
+
+    engine->windowMinimisedChanged (true);
+    runFor (2000.0);
+
+    EXPECT_EQ (state(), EngineState::visible);
+    EXPECT_EQ (visibleRows(), 0u);
+
+    engine->windowMinimisedChanged (false);
+    runFor (2000.0);
+
+    EXPECT_EQ (state(), EngineState::visible);
+    EXPECT_EQ (visibleRows(), 1u);
+    EXPECT_EQ (host.face, "application");
+}
+
+TEST_F (EngineActivationTest, ARestoredGhostOpens)
+{
+    ghostWithPointerAway();
+
+    engine->windowMinimisedChanged (true);
+    runFor (500.0);
+    EXPECT_EQ (state(), EngineState::ghost);
+
+    engine->windowMinimisedChanged (false);
+    runFor (Engine::revealDuration + 32.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+} // namespace
+} // namespace VELMOR::test
