@@ -257,6 +257,21 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
 
+bool MainWindow::watchPointerMotion()
+{
+    // The window's own pointer reports cover its whole active area unless it
+    // is cut to its painted pixels; then the see-through inside of a framed
+    // ghost takes no pointer, and the pointer's next motion is watched for.
+    if (! cutToPaintedPixels)
+        return true;
+
+    return pointerSource.reportNextMotion ([this]
+    {
+        if (engine != nullptr)
+            engine->pointerMovedOnScreen();
+    });
+}
+
 void MainWindow::windowRevealing (RevealCause cause)
 {
     // The keyboard follows only the user's own pointer; the user's input is
@@ -319,6 +334,8 @@ void MainWindow::updateWindowShape()
     // A compositor blends the window's alpha over what lies below; without
     // one, the X server would show every transparent pixel black, so the
     // window is cut to what its face paints.
+    cutToPaintedPixels = false;
+
     if (compositorWatch.compositorRunning())
     {
         windowShape.applyBounding (*peer, std::nullopt);
@@ -329,10 +346,8 @@ void MainWindow::updateWindowShape()
     auto painted = content->paintedRegion (scale);
     painted.offsetAll ((content->getPosition().toFloat() * scale).roundToInt());
 
-    if (painted.containsRectangle ((getLocalBounds().toFloat() * scale).getSmallestIntegerContainer()))
-        windowShape.applyBounding (*peer, std::nullopt);
-    else
-        windowShape.applyBounding (*peer, painted);
+    cutToPaintedPixels = ! painted.containsRectangle ((getLocalBounds().toFloat() * scale).getSmallestIntegerContainer());
+    windowShape.applyBounding (*peer, cutToPaintedPixels ? std::optional<juce::RectangleList<int>> (painted) : std::nullopt);
 }
 
 //==============================================================================

@@ -49,6 +49,7 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override;
+    bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;
 
@@ -107,6 +108,11 @@ private:
     mutable X11WindowVisibility visibility;
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
+
+    /** The window is cut to its painted pixels (no compositor): it takes the
+        pointer only where it paints.
+    */
+    bool cutToPaintedPixels = false;
 
     /** When the user last pressed a button on the window (ms). */
     double lastPressTime = -1.0e9;

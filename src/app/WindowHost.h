@@ -35,6 +35,16 @@ public:
     virtual bool pointerIsInsideWindow() const = 0;
     virtual juce::Point<int> pointerScreenPosition() const = 0;
 
+    /** A ghost whose pointer came to rest stops looking at it: this arranges
+        for the engine to hear of the pointer coming onto the window. Where
+        the window takes the pointer over its whole active area, its own
+        pointer reports (pointerEntered) do that; elsewhere the window system
+        reports the pointer's next motion anywhere on the screen, once,
+        through Engine::pointerMovedOnScreen. Returns false when neither can
+        be had: the engine then keeps looking at the pointer itself.
+    */
+    virtual bool watchPointerMotion() = 0;
+
     /** The window starts growing back from its ghost. A reveal by the user's
         pointer asks for the keyboard focus, so that what the user types next
         reaches the window; any other reveal leaves the focus where it is.

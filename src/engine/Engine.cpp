@@ -7,6 +7,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include <sys/stat.h>
 
 namespace VELMOR
 {
@@ -101,6 +104,7 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
 {
     awaitedPlacement = asked;
+    wakeWithin (busyPeriod);
 }
 
 bool Engine::takeWindowManagerPlacement (double now)
@@ -225,6 +229,7 @@ void Engine::savePlacementNow()
 void Engine::adoptSharedSettings (double now)
 {
     lastSettingsCheck = now;
+    settingsCheckDue = false;
     const auto shared = store.refresh (persistentState);
 
     if (! shared.has_value())
@@ -254,7 +259,126 @@ void Engine::applyShiftOverride()
     state = EngineState::ghost;
     hoverAnchor = host.pointerScreenPosition();
     pointerMoved = false;
+    followPointer();
+}
+
+void Engine::followPointer()
+{
+    followingPointer = true;
+    lastLook = host.pointerScreenPosition();
+    lastPointerMotion = currentTime();
     startTimer (ghostPeriod);
+}
+
+void Engine::pointerMovedOnScreen()
+{
+    if (state == EngineState::ghost && ! followingPointer && ! dragging)
+        followPointer();
+}
+
+void Engine::sharedFileChanged (SharedFile file)
+{
+    if (state == EngineState::stopped)
+        return;
+
+    switch (file)
+    {
+        case SharedFile::occupancy:
+            // Only a ghost keeps its distance from the others; and this
+            // copy's own heartbeat is no news.
+            if (state != EngineState::ghost || ownOccupancyWrites == occupancyStamps())
+                return;
+
+            overlapCheckDue = true;
+            break;
+
+        case SharedFile::settings:
+            settingsCheckDue = true;
+            break;
+
+        case SharedFile::globalGhost:
+            globalPollDue = true;
+            break;
+    }
+
+    wakeWithin (busyPeriod);
+}
+
+void Engine::wakeWithin (double milliseconds)
+{
+    // Timed phases tick at their own pace anyway.
+    if (state != EngineState::visible && state != EngineState::ghost)
+        return;
+
+    const auto wanted = juce::jlimit (1, visiblePeriod, (int) std::ceil (milliseconds));
+
+    if (! isTimerRunning() || getTimerInterval() > wanted)
+        startTimer (wanted);
+}
+
+int Engine::restingPeriod (double now) const
+{
+    auto due = now + visiblePeriod;
+
+    // A ghost looks at a moving pointer as often as it could have come onto
+    // the ghost since the last look, at most every ghostPeriod.
+    if (state == EngineState::ghost && followingPointer)
+    {
+        const auto bounds = host.windowBounds();
+        const auto gap = lastLook.getDistanceFrom (bounds.getConstrainedPoint (lastLook));
+        due = now + juce::jlimit (ghostPeriod, longestLookPeriod, juce::roundToInt (gap / fastestPointerSpeed));
+    }
+
+    // The window manager catching up with the engine's last move counts as
+    // motion too.
+    if (awaitedPlacement.has_value() || workAreaCheckPending || globalCommandOwed || activationPendingUntil > 0.0
+        || (overlapCheckDue && state == EngineState::ghost && refusedMoves < maximumRefusedMoves) || settingsCheckDue
+        || globalPollDue)
+        due = now + busyPeriod;
+
+    // A ghost looks for another place at once when asked to (lastOverlapCheck
+    // set back), otherwise with the heartbeat.
+    if (state == EngineState::ghost && refusedMoves < maximumRefusedMoves)
+        due = std::min (due, lastOverlapCheck + overlapCheckInterval);
+
+    if (savePending)
+        due = std::min (due, savePendingSince + saveDelay);
+
+    if (now < quietUntil)
+        due = std::min (due, quietUntil);
+
+    return juce::jlimit (busyPeriod, visiblePeriod, (int) std::ceil (due - now));
+}
+
+Engine::FileStamps Engine::occupancyStamps() const
+{
+    // Every write moves a new file over the old one: a new file, a new
+    // modification time.
+    FileStamps stamps{};
+    const juce::File* files[] = { &registry.ghostFile, &registry.visibleFile };
+
+    for (size_t i = 0; i < stamps.size(); ++i)
+    {
+        struct stat info{};
+
+        if (::stat (files[i]->getFullPathName().toRawUTF8(), &info) == 0)
+            stamps[i] = { static_cast<juce::int64> (info.st_ino), static_cast<juce::int64> (info.st_mtim.tv_sec),
+                          static_cast<juce::int64> (info.st_mtim.tv_nsec) };
+    }
+
+    return stamps;
+}
+
+void Engine::rest (double now)
+{
+    // What this tick wrote to the occupancy files is not read back as news.
+    ownOccupancyWrites = occupancyStamps();
+    watchSharedFolders();
+
+    const auto period = restingPeriod (now);
+
+    if (getTimerInterval() != period)
+        startTimer (period);
 }
 
 void Engine::startTimedPhase (EngineState newState, double start, double duration)
@@ -306,6 +430,25 @@ void Engine::start()
     registry.claimVisible (visibleBounds, settings().pinned);
     startTimer (visiblePeriod);
     store.save (persistentState);
+
+    folderWatch.onChange = [this] (const juce::File& folder, const juce::String& name)
+    {
+        if (folder == registry.ghostFile.getParentDirectory()
+            && (name == registry.ghostFile.getFileName() || name == registry.visibleFile.getFileName()))
+            sharedFileChanged (SharedFile::occupancy);
+        else if (folder == store.getFile().getParentDirectory() && name == store.getFile().getFileName())
+            sharedFileChanged (SharedFile::settings);
+        else if (folder == globalGhostFile.getParentDirectory() && name == globalGhostFile.getFileName())
+            sharedFileChanged (SharedFile::globalGhost);
+    };
+
+    watchSharedFolders();
+}
+
+void Engine::watchSharedFolders()
+{
+    folderWatch.watchFolders ({ registry.ghostFile.getParentDirectory(), store.getFile().getParentDirectory(),
+                                globalGhostFile.getParentDirectory() });
 }
 
 void Engine::shutdown()
@@ -336,6 +479,16 @@ void Engine::shutdown()
 //==============================================================================
 void Engine::timerCallback()
 {
+    runTick();
+
+    // At rest the engine wakes only for its heartbeat, or when something
+    // falls due; a ghost looks at the pointer while it moves.
+    if (state == EngineState::visible || state == EngineState::ghost)
+        rest (currentTime());
+}
+
+void Engine::runTick()
+{
     const auto now = currentTime();
 
     if (globalCommandOwed)
@@ -344,10 +497,10 @@ void Engine::timerCallback()
     if (savePending && now - savePendingSince >= saveDelay)
         savePlacementNow();
 
-    if (now - lastSettingsCheck >= settingsCheckInterval)
+    if (settingsCheckDue || now - lastSettingsCheck >= settingsCheckInterval)
         adoptSharedSettings (now);
 
-    if (now - lastGlobalPoll >= globalPollInterval && pollGlobalGhostCommand (now))
+    if ((globalPollDue || now - lastGlobalPoll >= globalPollInterval) && pollGlobalGhostCommand (now))
         return;
 
     if (activationPendingUntil > 0.0)
@@ -357,7 +510,7 @@ void Engine::timerCallback()
             activationPendingUntil = 0.0;
 
             if (state == EngineState::ghost)
-                startTimer (ghostPeriod);
+                followPointer();
         }
         else if (revealOnActivation())
             return;
@@ -438,9 +591,10 @@ void Engine::timerCallback()
             {
                 registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
             }
-            else if (! awaitedPlacement.has_value() && now - lastOverlapCheck >= overlapCheckInterval)
+            else if (! awaitedPlacement.has_value() && (overlapCheckDue || now - lastOverlapCheck >= overlapCheckInterval))
             {
                 lastOverlapCheck = now;
+                overlapCheckDue = false;
 
                 if (resolveGhostOverlap())
                     return;
@@ -451,11 +605,24 @@ void Engine::timerCallback()
             if (pointer != hoverAnchor)
                 pointerMoved = true;
 
-            if (! pointerMoved)
-                return;
+            if (pointer != lastLook)
+            {
+                lastLook = pointer;
+                lastPointerMotion = now;
+                followingPointer = true;
+            }
 
-            if (host.pointerIsInsideWindow() && registry.mayBeginHoverAt (pointer))
+            if (pointerMoved && host.pointerIsInsideWindow() && registry.mayBeginHoverAt (pointer))
+            {
                 startTimedPhase (EngineState::hoverPending, now, hoverDelay);
+                return;
+            }
+
+            // The pointer came to rest: the window system reports its next
+            // motion, and until then nothing looks at it. Where it cannot
+            // report motion, the ghost keeps looking.
+            if (followingPointer && now - lastPointerMotion >= pointerRestTime && host.watchPointerMotion())
+                followingPointer = false;
 
             break;
         }
@@ -474,7 +641,7 @@ void Engine::timerCallback()
             }
 
             state = EngineState::ghost;
-            startTimer (ghostPeriod);
+            followPointer();
             break;
 
         case EngineState::ghosting:
@@ -533,7 +700,7 @@ void Engine::startGhostTransition()
     if (state == EngineState::hoverPending)
     {
         state = EngineState::ghost;
-        startTimer (ghostPeriod);
+        followPointer();
         return;
     }
 
@@ -636,7 +803,7 @@ void Engine::completeGhostTransition()
     lastOverlapCheck = 0.0;
     hoverAnchor = host.pointerScreenPosition();
     pointerMoved = false;
-    startTimer (ghostPeriod);
+    followPointer();
 }
 
 void Engine::startVisibleTransition (RevealCause cause)
@@ -784,6 +951,7 @@ void Engine::windowBoundsChanged()
 
     savePending = true;
     savePendingSince = currentTime();
+    wakeWithin (saveDelay);
 }
 
 void Engine::displaysChanged()
@@ -834,6 +1002,7 @@ void Engine::workAreaChanged()
     refusedMoves = 0;
     lastOverlapCheck = 0.0;
     workAreaCheckPending = true;
+    wakeWithin (busyPeriod);
 }
 
 //==============================================================================
@@ -918,7 +1087,7 @@ void Engine::pointerLeft()
     else if (state == EngineState::hoverPending)
     {
         state = EngineState::ghost;
-        startTimer (ghostPeriod);
+        followPointer();
     }
 }
 
@@ -1042,6 +1211,7 @@ double Engine::readGlobalGhostCommand() const
 bool Engine::pollGlobalGhostCommand (double now)
 {
     lastGlobalPoll = now;
+    globalPollDue = false;
 
     const UserInterProcessLock::ScopedLockType scoped (globalGhostLock, UserInterProcessLock::briefly);
 
@@ -1069,6 +1239,7 @@ void Engine::globalGhostCommand()
     if (! issueGlobalGhostCommand ({}))
     {
         globalCommandOwed = true;
+        wakeWithin (busyPeriod);
         globalCommandGivenAt = currentTime();
     }
 
@@ -1240,7 +1411,7 @@ void Engine::dragEnded()
 
     if (state == EngineState::ghost)
     {
-        startTimer (ghostPeriod);
+        followPointer();
     }
     else
     {

@@ -10,9 +10,11 @@
 #include "persistence/UserInterProcessLock.h"
 #include "persistence/PersistentState.h"
 #include "persistence/SettingsStore.h"
+#include "persistence/SharedFolderWatch.h"
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -29,10 +31,25 @@ namespace VELMOR
 class Engine : private EventLoopTimer
 {
 public:
-    /** Timer periods, in milliseconds. */
-    static constexpr int visiblePeriod = 250;
+    /** Timer periods, in milliseconds. At rest (the window shown, or a
+        ghost with the pointer still) the engine ticks only for the heartbeat
+        of its rows; the shared files changing, the pointer moving and the
+        user's gestures wake it. A ghost looks at the pointer every
+        ghostPeriod while it moves; timed phases tick every busyPeriod.
+    */
+    static constexpr int visiblePeriod = 1000;
     static constexpr int ghostPeriod = 33;
     static constexpr int busyPeriod = 16;
+
+    /** A ghost stops looking at the pointer once it has not moved for this long (ms). */
+    static constexpr double pointerRestTime = 250.0;
+
+    /** While the pointer moves far from a ghost, the ghost looks at it only
+        as often as a pointer at this speed (pixels per ms) could come onto
+        it, and at least every longestLookPeriod ms.
+    */
+    static constexpr double fastestPointerSpeed = 4.0;
+    static constexpr int longestLookPeriod = 250;
 
     /** Fixed timings, in milliseconds. */
     static constexpr double leaveDelay = 200.0;
@@ -41,8 +58,12 @@ public:
     static constexpr double revealDuration = 130.0;
     static constexpr double settleDuration = 220.0;
     static constexpr double saveDelay = 180.0;
-    static constexpr double globalPollInterval = 240.0;
-    static constexpr double overlapCheckInterval = 250.0;
+    /** The global ghost file and the ghost file are read when they change;
+        these are the slower checks behind that, for file systems that do
+        not report changes.
+    */
+    static constexpr double globalPollInterval = 1000.0;
+    static constexpr double overlapCheckInterval = 1000.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
     /** For this long after the engine moved the window, a pointer report
@@ -78,8 +99,10 @@ public:
     */
     static constexpr double activationWait = 1000.0;
 
-    /** How often the settings file is checked for another copy's changes, in milliseconds. */
-    static constexpr double settingsCheckInterval = 240.0;
+    /** How often the settings file is checked for another copy's changes
+        when no change was reported, in milliseconds.
+    */
+    static constexpr double settingsCheckInterval = 1000.0;
 
     /** Two global ghost stamps closer than this (seconds) are the same command. */
     static constexpr double newerThanMargin = 1.0e-6;
@@ -164,6 +187,22 @@ public:
     */
     void windowMinimisedChanged (bool minimised);
 
+    /** The pointer moved somewhere on the screen (reported once after the
+        engine asked the window to watch for it, see WindowHost::watchPointerMotion).
+    */
+    void pointerMovedOnScreen();
+
+    /** The shared files another copy may change. */
+    enum class SharedFile
+    {
+        occupancy,  ///< either occupancy file
+        settings,   ///< the settings file
+        globalGhost ///< the global ghost file
+    };
+
+    /** A shared file changed on disk (this copy's own writes included). */
+    void sharedFileChanged (SharedFile file);
+
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
 
@@ -198,6 +237,14 @@ private:
     friend struct EngineAccess;
 
     void timerCallback() override;
+    void runTick();
+    void followPointer();
+    void wakeWithin (double milliseconds);
+    int restingPeriod (double now) const;
+    void rest (double now);
+    void watchSharedFolders();
+    using FileStamps = std::array<std::array<juce::int64, 3>, 2>;
+    FileStamps occupancyStamps() const;
 
     double currentTime() const;
     bool isShiftHeld() const;
@@ -260,6 +307,23 @@ private:
 
     /** The window manager has the window minimised. */
     bool minimised = false;
+
+    /** A ghost looks at the pointer on every tick (it moved lately). */
+    bool followingPointer = false;
+
+    /** A shared file changed: the next tick reads it. */
+    bool overlapCheckDue = false;
+    bool settingsCheckDue = false;
+    bool globalPollDue = false;
+
+    /** Where a ghost's tick last saw the pointer, and when it last moved (ms). */
+    juce::Point<int> lastLook;
+    double lastPointerMotion = 0.0;
+
+    /** The occupancy files as this copy's last tick left them (file number
+        and modification time of each).
+    */
+    FileStamps ownOccupancyWrites{};
     juce::Point<int> ghostStartPointer;
     juce::Point<int> hoverAnchor;
     juce::Rectangle<int> visibleBounds;
@@ -270,6 +334,7 @@ private:
     juce::Image snapshot;
     juce::File globalGhostFile;
     UserInterProcessLock globalGhostLock{ globalGhostLockName };
+    SharedFolderWatch folderWatch;
     double transitionStart = 0.0;
     double transitionDuration = 0.0;
     double lastGlobalPoll = 0.0;

@@ -4,6 +4,8 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <utility>
+
 namespace VELMOR
 {
 namespace
@@ -96,6 +98,9 @@ struct X11PointerSource::Connection
             {
                 lastInputTime = static_cast<juce::uint32> (static_cast<const XIRawEvent*> (event.xcookie.data)->time);
 
+                if (event.xcookie.evtype == XI_RawMotion)
+                    motionSeen = true;
+
                 // The server saw the pointer move: its position is a real one again.
                 if (positionDistrusted && event.xcookie.evtype == XI_RawMotion)
                 {
@@ -115,6 +120,9 @@ struct X11PointerSource::Connection
     bool watchesInput = false;
     bool crossingsDecide = false;
     bool positionDistrusted = false;
+    bool motionSeen = false;
+    bool fdWatched = false;
+    std::function<void()> onMotion;
     ::Window followed = None;
     std::optional<bool> insideFollowed;
     std::optional<Reading> reading;
@@ -135,8 +143,46 @@ X11PointerSource::X11PointerSource()
 
 X11PointerSource::~X11PointerSource()
 {
+    if (connection->fdWatched)
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (connection->display));
+
     if (connection->display != nullptr)
         XCloseDisplay (connection->display);
+}
+
+bool X11PointerSource::reportNextMotion (std::function<void()> onMotion)
+{
+    auto& c = *connection;
+
+    if (c.display == nullptr || ! c.watchesInput)
+        return false;
+
+    // Motion already seen is not the next one.
+    c.readInput();
+    c.motionSeen = false;
+    c.onMotion = std::move (onMotion);
+
+    if (! c.fdWatched)
+    {
+        c.fdWatched = true;
+        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (c.display), [this] (int) { handleReadable(); });
+    }
+
+    return true;
+}
+
+void X11PointerSource::handleReadable()
+{
+    auto& c = *connection;
+    c.readInput();
+
+    if (! c.motionSeen || ! c.onMotion)
+        return;
+
+    // Until asked again, the events wait in the socket: nothing wakes.
+    c.fdWatched = false;
+    juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (c.display));
+    std::exchange (c.onMotion, {})();
 }
 
 void X11PointerSource::followCrossings (juce::ComponentPeer& peer)
@@ -184,6 +230,11 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
                                    (mask & ShiftMask) != 0,
                                    connection->insideFollowed };
     connection->readingTime = now;
+
+    // Events that came in with the reply are read too (the watched socket no
+    // longer shows them); a motion among them is in this reading already.
+    connection->readInput();
+    connection->motionSeen = false;
     return connection->reading;
 }
 

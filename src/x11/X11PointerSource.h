@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <optional>
 
 namespace VELMOR
@@ -72,6 +73,13 @@ public:
     */
     void distrustPosition();
 
+    /** Calls onMotion once, on the message thread, when the pointer next
+        moves anywhere on the screen: the connection is watched by JUCE's
+        event loop until then, and only then. Returns false (and never calls)
+        without XInput 2.
+    */
+    bool reportNextMotion (std::function<void()> onMotion);
+
     /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
     std::optional<Reading> query() const;
 
@@ -82,6 +90,8 @@ public:
     juce::uint32 lastInputTime() const;
 
 private:
+    void handleReadable();
+
     struct Connection;
     std::unique_ptr<Connection> connection;
 

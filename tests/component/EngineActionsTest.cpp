@@ -178,7 +178,7 @@ TEST_F (EngineActionsTest, AGhostRequestDuringADragUnpinsButDoesNotGhost)
 
     engine->dragEnded();
     EXPECT_EQ (state(), EngineState::visible);
-    EXPECT_EQ (period(), 250);
+    EXPECT_EQ (period(), Engine::visiblePeriod);
 }
 
 TEST_F (EngineActionsTest, DroppingTheGhostOnAnotherGhostGlidesAwayAndOnAFreePlaceSavesAtOnce)
@@ -242,7 +242,8 @@ TEST_F (EngineActionsTest, ThePollObeysOnlyNewerStamps)
 
         const auto stamp = juce::String (known + c.offset, 7);
         ASSERT_TRUE (globalGhostFile().replaceWithText (c.text.replace ("%", stamp)));
-        tickAfter (250);
+        engine->sharedFileChanged (Engine::SharedFile::globalGhost);
+        tickAfter (Engine::busyPeriod);
 
         EXPECT_EQ (state(), c.obeyed ? EngineState::ghosting : EngineState::visible);
         engine.reset();
@@ -324,6 +325,7 @@ TEST_F (EngineActionsTest, ACommandGivenWhileItsLockIsBusyIsWrittenOnceTheLockIs
     EXPECT_DOUBLE_EQ (stamp, wall);
 
     advance (300);
+    other.sharedFileChanged (Engine::SharedFile::globalGhost);
     otherAccess.tick();
     EXPECT_EQ (otherAccess.state(), EngineState::ghosting);
     runFor (500);

@@ -4,10 +4,12 @@
 #include "FakeWindowHost.h"
 
 #include "engine/Engine.h"
+#include "engine/GlobalGhostFile.h"
 #include "occupancy/GhostRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace VELMOR::test
@@ -26,6 +28,7 @@ protected:
     {
         engine.reset();
         others.clear();
+        seenFileTexts.clear();
     }
 
     EngineSources sources()
@@ -65,7 +68,34 @@ protected:
     {
         advance (milliseconds);
         host.answerWindowManager();
+        reportFileChanges();
         access().tick();
+    }
+
+    /** Tells the engine of the shared files that changed since the last
+        tick, as the folder watch of the running program does.
+    */
+    void reportFileChanges()
+    {
+        auto& registry = access().registry();
+        const std::pair<juce::File, Engine::SharedFile> files[] = {
+            { registry.ghostFile, Engine::SharedFile::occupancy },
+            { registry.visibleFile, Engine::SharedFile::occupancy },
+            { access().store().getFile(), Engine::SharedFile::settings },
+            { GlobalGhostFile::defaultFile(), Engine::SharedFile::globalGhost },
+        };
+
+        for (const auto& [file, kind] : files)
+        {
+            auto text = file.loadFileAsString();
+            auto& seen = seenFileTexts[file.getFullPathName()];
+
+            if (text != seen)
+            {
+                seen = std::move (text);
+                engine->sharedFileChanged (kind);
+            }
+        }
     }
 
     /** Ticks every `step` milliseconds for as long as given. */
@@ -122,6 +152,7 @@ protected:
     FakeWindowHost host;
     std::vector<std::unique_ptr<GhostRegistry>> others;
     std::unique_ptr<Engine> engine;
+    std::map<juce::String, juce::String> seenFileTexts;
 };
 
 } // namespace VELMOR::test

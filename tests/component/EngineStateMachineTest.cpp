@@ -28,16 +28,23 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
         int period;
     };
 
+    // A ghost looks at a pointer that moves far from it only as often as the
+    // pointer could have come onto it.
+    const auto lookFromOutside =
+        juce::jlimit (Engine::ghostPeriod, Engine::longestLookPeriod,
+                      juce::roundToInt (outside.getDistanceFrom (ghost.getConstrainedPoint (outside))
+                                        / Engine::fastestPointerSpeed));
+
     const std::vector<Step> steps{
-        { "started", [] {}, EngineState::visible, 250 },
+        { "started", [] {}, EngineState::visible, Engine::visiblePeriod },
         { "pointer outside before it ever entered: stays",
           [&]
           {
               host.pointer = outside;
               runFor (1000, 250);
           },
-          EngineState::visible, 250 },
-        { "pointer enters", [&] { pointAt (window.getCentre()); }, EngineState::visible, 250 },
+          EngineState::visible, Engine::visiblePeriod },
+        { "pointer enters", [&] { pointAt (window.getCentre()); }, EngineState::visible, Engine::visiblePeriod },
         { "tick finds it gone",
           [&]
           {
@@ -51,7 +58,7 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
               host.pointer = window.getCentre();
               tickAfter (16);
           },
-          EngineState::visible, 250 },
+          EngineState::visible, Engine::visiblePeriod },
         { "pointerLeft",
           [&]
           {
@@ -61,8 +68,9 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
           EngineState::leaving, 16 },
         { "199 ms later", [&] { tickAfter (199); }, EngineState::leaving, 16 },
         { "200 ms later", [&] { tickAfter (1); }, EngineState::ghosting, 16 },
-        { "shrunk, ghost already at its target", [&] { runFor (Engine::ghostingDuration); }, EngineState::ghost, 33 },
-        { "pointer resting elsewhere", [&] { runFor (200, 33); }, EngineState::ghost, 33 },
+        { "shrunk, ghost already at its target, the window manager's answer awaited",
+          [&] { runFor (Engine::ghostingDuration); }, EngineState::ghost, Engine::busyPeriod },
+        { "pointer resting elsewhere", [&] { runFor (200, 33); }, EngineState::ghost, lookFromOutside },
         { "pointer moves onto the ghost",
           [&]
           {
@@ -72,7 +80,10 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
           EngineState::hoverPending, 16 },
         { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, 16 },
         { "hover delay over, slot free", [&] { tickAfter (30); }, EngineState::revealing, 16 },
-        { "grown back, pointer inside", [&] { runFor (Engine::revealDuration); }, EngineState::visible, 250 },
+        { "grown back, pointer inside, the window manager's answer awaited",
+          [&] { runFor (Engine::revealDuration); }, EngineState::visible, Engine::busyPeriod },
+        { "the answer taken: at rest", [&] { runFor (Engine::windowManagerAnswerTime + 32); }, EngineState::visible,
+          Engine::visiblePeriod },
     };
 
     for (const auto& step : steps)
@@ -120,7 +131,8 @@ TEST_F (EngineStateMachineTest, HoverEndsInTheGhostWhenThePointerGoesTheSlotIsTa
             c.after();
 
         EXPECT_EQ (state(), EngineState::ghost);
-        EXPECT_EQ (period(), 33);
+        EXPECT_GE (period(), Engine::ghostPeriod) << "the ghost looks at the pointer again";
+        EXPECT_LE (period(), Engine::longestLookPeriod);
         EXPECT_EQ (host.bounds, ghost);
 
         engine.reset();
@@ -208,7 +220,7 @@ TEST_F (EngineStateMachineTest, AfterADragOnlyTheHeartbeatRunsForTheQuietPeriod)
     ASSERT_TRUE (settingsFile.deleteFile());
     engine->dragEnded();
     EXPECT_TRUE (settingsFile.existsAsFile()) << "the drop is saved at once";
-    EXPECT_EQ (period(), 250);
+    EXPECT_EQ (period(), Engine::visiblePeriod);
 
     tickAfter (340);
     EXPECT_EQ (state(), EngineState::visible) << "the leave check rests during the quiet period";

@@ -48,6 +48,7 @@ protected:
             tickAfter (step);
             elapsed += step;
             keepOtherCopyAlive();
+            reportFileChanges();
             seen.push_back (state());
         }
 
@@ -75,7 +76,8 @@ protected:
         EXPECT_TRUE (std::all_of (seen.begin(), seen.end(), [] (auto s) { return s == EngineState::ghost; }))
             << "the engine still glides";
         EXPECT_EQ (host.moves.size(), movesBefore) << "the engine still moves the window";
-        EXPECT_EQ (period(), Engine::ghostPeriod);
+        EXPECT_GE (period(), Engine::ghostPeriod) << "a ghost looking at the pointer";
+        EXPECT_LE (period(), Engine::longestLookPeriod);
         EXPECT_EQ (host.face, "ghost");
         EXPECT_EQ (host.lastLabel, "Calculator");
         EXPECT_EQ (ownRow().bounds, host.bounds);

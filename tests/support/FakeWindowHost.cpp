@@ -103,6 +103,12 @@ bool FakeWindowHost::pointerIsInsideWindow() const
     return bounds.contains (pointer);
 }
 
+bool FakeWindowHost::watchPointerMotion()
+{
+    watchingPointerMotion = reportsPointerMotion;
+    return reportsPointerMotion;
+}
+
 void FakeWindowHost::windowRevealing (RevealCause cause)
 {
     const char* const names[] = { "userPointer", "activation", "other" };

@@ -28,6 +28,7 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override { return pointer; }
+    bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;
 
@@ -44,6 +45,13 @@ public:
 
     juce::Rectangle<int> bounds;
     juce::Point<int> pointer{ -1000, -1000 };
+
+    /** Whether the host can report the pointer's next motion (a host that
+        cannot makes a ghost keep looking at the pointer itself), and whether
+        the engine asked it to.
+    */
+    bool reportsPointerMotion = false;
+    bool watchingPointerMotion = false;
 
     /** The face shown last: "application", "settings", "palette", "transition" or "ghost". */
     juce::String face;
