@@ -12,6 +12,7 @@ packages=(
     libasound2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils xclip picom openbox x11-apps faketime xserver-xephyr x11-xserver-utils
+    xterm
     xfwm4 mutter i3-wm dbus-daemon dbus-x11 sway xwayland wayvnc foot
     dpkg-dev desktop-file-utils appstream lintian man-db
 )
