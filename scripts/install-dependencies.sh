@@ -14,6 +14,7 @@ packages=(
     xvfb xauth xdotool imagemagick x11-utils xclip picom openbox x11-apps faketime xserver-xephyr x11-xserver-utils
     xterm
     xfwm4 mutter i3-wm dbus-daemon dbus-x11 sway xwayland wayvnc foot
+    gnome-shell kwin-wayland zenity python3-xlib python3-gi libglib2.0-bin
     dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
