@@ -95,7 +95,10 @@ MainWindow::MainWindow()
     };
     workArea.onChange = [this] { engine->workAreaChanged(); };
     windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
-    windowEvents.onActiveWindowChanged = [this] (bool active) { activeWindowChanged (active); };
+    windowEvents.onActiveWindowChanged = [this] (bool active, bool askedByAProgram)
+    {
+        activeWindowChanged (active, askedByAProgram);
+    };
     windowEvents.onShownChanged = [this]
     {
         if (auto* peer = getPeer())
@@ -283,16 +286,18 @@ void MainWindow::windowRevealing (RevealCause cause)
         keyboardFocus.take (*peer, pointerSource.lastInputTime());
 }
 
-void MainWindow::activeWindowChanged (bool active)
+void MainWindow::activeWindowChanged (bool active, bool askedByAProgram)
 {
     if (engine == nullptr)
         return;
 
     if (active)
     {
-        // A press on the window itself (a drag of the ghost, a click on the
-        // calculator) gives it the focus too: that is no activation.
-        if (! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+        // Not the user's activation: a program asked for it (another copy
+        // handing the focus back as it ghosts, this one's own reveal), or a
+        // press on the window itself (a drag of the ghost, a click on the
+        // calculator) gave it the focus.
+        if (! askedByAProgram && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
             && juce::Time::getMillisecondCounterHiRes() - lastPressTime > pressActivationWindow)
             engine->windowActivated();
 

@@ -95,7 +95,7 @@ private:
     void updateWindowShape();
 
     /** The window manager made the window active, or another one (or none). */
-    void activeWindowChanged (bool active);
+    void activeWindowChanged (bool active, bool askedByAProgram);
 
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;

@@ -2,6 +2,8 @@
 
 #include "x11/X11Connection.h"
 
+#include <juce_core/juce_core.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -46,6 +48,7 @@ struct X11WindowEvents::Connection
     ::Window followed = None;
     Atom netActiveWindow = None, netWmState = None, wmState = None, netWmDesktop = None, netCurrentDesktop = None;
     std::optional<bool> followedWasActive;
+    double programAskedAt = -1.0e9;
 };
 
 X11WindowEvents::X11WindowEvents()
@@ -94,8 +97,13 @@ void X11WindowEvents::readReports()
         {
             case ClientMessage:
                 if (event.xclient.message_type == c.netActiveWindow && event.xclient.window == c.followed
-                    && event.xclient.format == 32 && event.xclient.data.l[0] != applicationSource)
-                    activationRequested = true;
+                    && event.xclient.format == 32)
+                {
+                    if (event.xclient.data.l[0] == applicationSource)
+                        c.programAskedAt = juce::Time::getMillisecondCounterHiRes();
+                    else
+                        activationRequested = true;
+                }
                 break;
 
             case PropertyNotify:
@@ -139,8 +147,11 @@ void X11WindowEvents::readReports()
         {
             c.followedWasActive = isActive;
 
+            const auto askedByAProgram =
+                juce::Time::getMillisecondCounterHiRes() - c.programAskedAt < programRequestTime;
+
             if (onActiveWindowChanged)
-                onActiveWindowChanged (isActive);
+                onActiveWindowChanged (isActive, askedByAProgram);
         }
     }
 

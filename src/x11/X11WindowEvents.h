@@ -39,8 +39,18 @@ public:
     /** The user asked the window manager to activate the window. */
     std::function<void()> onActivationRequest;
 
-    /** The root's active window changed; true when it is the followed window. */
-    std::function<void (bool followedIsActive)> onActiveWindowChanged;
+    /** The root's active window changed; true when it is the followed
+        window. askedByAProgram tells that a program (not the user, through
+        a task bar or the window manager) asked for the followed window to
+        be activated a moment before: another window handing the focus back,
+        say.
+    */
+    std::function<void (bool followedIsActive, bool askedByAProgram)> onActiveWindowChanged;
+
+    /** How long (ms) a program's request to activate the window explains
+        the window becoming active.
+    */
+    static constexpr double programRequestTime = 1000.0;
 
     /** The window was mapped, unmapped, minimised or restored, or the desktop changed. */
     std::function<void()> onShownChanged;

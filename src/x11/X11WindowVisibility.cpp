@@ -2,8 +2,11 @@
 
 #include "x11/X11Connection.h"
 
+#include <juce_core/juce_core.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <optional>
@@ -93,15 +96,14 @@ struct X11WindowVisibility::Connection
         return None;
     }
 
+    /** Minimised, as the window manager says: _NET_WM_STATE_HIDDEN. (Some
+        window managers also give the windows of other desktops the iconic
+        WM_STATE: that is not minimised.)
+    */
     bool isMinimised (::Window window)
     {
         const auto states = propertyItems (display, window, netWmState, XA_ATOM);
-
-        if (std::find (states.begin(), states.end(), hidden) != states.end())
-            return true;
-
-        const auto icccm = propertyItems (display, window, wmState, wmState);
-        return ! icccm.empty() && icccm.front() == iconicState;
+        return std::find (states.begin(), states.end(), hidden) != states.end();
     }
 
     bool isShown (::Window window)
@@ -112,6 +114,11 @@ struct X11WindowVisibility::Connection
             return false;
 
         if (isMinimised (window))
+            return false;
+
+        const auto icccm = propertyItems (display, window, wmState, wmState);
+
+        if (! icccm.empty() && icccm.front() == iconicState)
             return false;
 
         const auto desktop = cardinal (display, window, wmDesktop);
@@ -147,11 +154,55 @@ struct X11WindowVisibility::Connection
         auto* const ownAt = std::find (children, end, own);
         auto* const otherAt = std::find (children, end, child);
         const auto below = ownAt != end && otherAt != end && otherAt < ownAt;
+        const auto known = ownAt != end && otherAt != end;
 
         if (children != nullptr)
             XFree (children);
 
-        return below;
+        // Another copy of the program above it is no user's window: the
+        // copies settle among themselves which one the pointer opens.
+        return below || (known && sameProgram (window, child));
+    }
+
+    /** The class of a window, or of the client window inside a window
+        manager's frame.
+    */
+    juce::String classOf (::Window window, int depth = 0)
+    {
+        XClassHint hint{};
+
+        if (XGetClassHint (display, window, &hint) != 0)
+        {
+            const juce::String name (hint.res_class != nullptr ? hint.res_class : "");
+            XFree (hint.res_name);
+            XFree (hint.res_class);
+            return name;
+        }
+
+        if (depth >= 2)
+            return {};
+
+        ::Window rootReturned = None, parent = None;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        juce::String found;
+
+        if (XQueryTree (display, window, &rootReturned, &parent, &children, &count) != 0)
+        {
+            for (unsigned int i = 0; i < count && found.isEmpty(); ++i)
+                found = classOf (children[i], depth + 1);
+
+            if (children != nullptr)
+                XFree (children);
+        }
+
+        return found;
+    }
+
+    bool sameProgram (::Window own, ::Window other)
+    {
+        const auto ownClass = classOf (own);
+        return ownClass.isNotEmpty() && ownClass == classOf (other);
     }
 
     X11Connection x;

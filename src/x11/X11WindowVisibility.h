@@ -15,15 +15,18 @@ namespace VELMOR
 
     A window is shown when the X server has it viewable (mapped, and its
     window manager's frame too), the window manager does not have it
-    minimised (_NET_WM_STATE_HIDDEN) and it lies on the current desktop
+    minimised (_NET_WM_STATE_HIDDEN) or iconic (WM_STATE) and it lies on the
+    current desktop
     (_NET_WM_DESKTOP against the root's _NET_CURRENT_DESKTOP, where the
     window manager publishes both). Under the pointer, it must also be on
     top there: the top-level window the X server finds under the pointer is
     the window's own, or lies below it in the stacking order. A window cut
     to its painted pixels (no compositor) takes no pointer in its
     see-through parts; there the window found is one below it, or none.
-    Anything above it at that point (a full-screen window, a menu, a shell's
-    overview drawn over everything) hides it.
+    Anything of the user's above it at that point (a full-screen window, a
+    menu, a shell's overview drawn over everything) hides it; another copy
+    of the program does not (the copies settle among themselves which one
+    the pointer opens).
 
     Without a display every answer is yes: nothing can be asked.
 */
@@ -36,7 +39,7 @@ public:
     /** Whether the peer's window is viewable, not minimised and on the current desktop. */
     bool isShown (juce::ComponentPeer& peer);
 
-    /** Whether the window manager has the peer's window minimised (iconic or hidden). */
+    /** Whether the window manager has the peer's window minimised (_NET_WM_STATE_HIDDEN). */
     bool isMinimised (juce::ComponentPeer& peer);
 
     /** Whether the peer's window is shown and on top where the pointer is. */

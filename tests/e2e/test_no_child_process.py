@@ -73,8 +73,8 @@ class NoChildProcessChecks:
         app.enter_and_leave(inside=app.content_point(150, 20), outside=(5, 900))
         app.wait_for_ghost()
         time.sleep(1.0)
-        self.display.run("xrandr", "-s", "1600x900")
-        app.wait_for_geometry(lambda g: g[0] + g[2] <= 1600 and g[1] + g[3] <= 900,
+        self.display.run("xrandr", "-s", "1024x768")
+        app.wait_for_geometry(lambda g: g[0] + g[2] <= 1024 and g[1] + g[3] <= 768,
                               what="the ghost to come onto the smaller screen")
         time.sleep(1.0)
         watch.stop()
@@ -96,8 +96,9 @@ class ScaleFromTheDesktopTest(AppTestCase):
 
         # What GNOME's and KDE's settings daemons publish at a scale of two.
         self.display.run("sh", "-c", "echo 'Xft.dpi: 192' | xrdb -merge")
-        app = self.launch()
-        self.assertEqual(tuple(app.geometry()[2:]), (WINDOW_SIZE[0] * 2, WINDOW_SIZE[1] * 2))
+        app = self.launch(painted=False)
+        wait_for(lambda: tuple(app.geometry()[2:]) == (WINDOW_SIZE[0] * 2, WINDOW_SIZE[1] * 2),
+                 what="the window at twice its size")
         self.assertEqual(app.leftover_processes(), [])
 
 
