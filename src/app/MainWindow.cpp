@@ -99,10 +99,20 @@ MainWindow::MainWindow()
     {
         activeWindowChanged (active, askedByAProgram);
     };
+    windowEvents.onReparented = [this] { windowManagerChanged(); };
     windowEvents.onShownChanged = [this]
     {
         if (auto* peer = getPeer())
+        {
             engine->windowMinimisedChanged (visibility.isMinimised (*peer));
+
+            const auto shown = visibility.isShown (*peer);
+
+            if (shown && ! shownLastTime)
+                engine->windowReappeared();
+
+            shownLastTime = shown;
+        }
     };
 
     setVisible (true);
@@ -260,12 +270,23 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
 
+bool MainWindow::pointerReportsCoverWindow() const
+{
+    // Cut to its painted pixels, the see-through inside of a framed ghost
+    // takes no pointer.
+    return ! cutToPaintedPixels;
+}
+
+bool MainWindow::pointerPositionMayGoStale() const
+{
+    return pointerSource.positionMayGoStale();
+}
+
 bool MainWindow::watchPointerMotion()
 {
-    // The window's own pointer reports cover its whole active area unless it
-    // is cut to its painted pixels; then the see-through inside of a framed
-    // ghost takes no pointer, and the pointer's next motion is watched for.
-    if (! cutToPaintedPixels)
+    // Where the window's own pointer reports cover its whole active area,
+    // they say when the pointer comes; otherwise its next motion is watched for.
+    if (pointerReportsCoverWindow())
         return true;
 
     return pointerSource.reportNextMotion ([this]
@@ -309,6 +330,38 @@ void MainWindow::activeWindowChanged (bool active, bool askedByAProgram)
     // to be on this one.
     pointerSource.distrustPosition();
     engine->windowDeactivated();
+}
+
+void MainWindow::windowManagerChanged()
+{
+    const auto change = ++windowManagerChanges;
+
+    juce::Timer::callAfterDelay (windowManagerSettleTime,
+                                 [safe = juce::Component::SafePointer<MainWindow> (this), change]
+                                 {
+                                     if (safe != nullptr && safe->windowManagerChanges == change)
+                                         safe->adoptRealPlace();
+                                 });
+}
+
+void MainWindow::adoptRealPlace()
+{
+    auto* peer = getPeer();
+
+    if (peer == nullptr || engine == nullptr)
+        return;
+
+    // Handed from one window manager to the next, the window may be
+    // somewhere else than the toolkit last heard: the X server's word holds.
+    if (const auto real = visibility.physicalBounds (*peer))
+    {
+        const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (*real);
+
+        if (logical != peer->getBounds())
+            peer->setBounds (logical, false);
+    }
+
+    engine->workAreaChanged();
 }
 
 void MainWindow::windowGhosting()

@@ -49,6 +49,8 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override;
+    bool pointerReportsCoverWindow() const override;
+    bool pointerPositionMayGoStale() const override;
     bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;
@@ -93,6 +95,21 @@ private:
 
     void reportPointer (const juce::MouseEvent& e);
     void updateWindowShape();
+
+    /** A window manager took the window or let it go (it started, stopped
+        or was replaced): once it is done, the window takes the place the X
+        server really shows it at, and the engine looks at the work area
+        and the other copies anew.
+    */
+    void windowManagerChanged();
+    void adoptRealPlace();
+
+    /** How long (ms) after the last reparenting the window manager is taken to be done. */
+    static constexpr int windowManagerSettleTime = 300;
+    int windowManagerChanges = 0;
+
+    /** Whether the window was shown (viewable, on the current desktop) when last asked. */
+    bool shownLastTime = true;
 
     /** The window manager made the window active, or another one (or none). */
     void activeWindowChanged (bool active, bool askedByAProgram);

@@ -35,6 +35,23 @@ public:
     virtual bool pointerIsInsideWindow() const = 0;
     virtual juce::Point<int> pointerScreenPosition() const = 0;
 
+    /** True when the window's own pointer reports (pointerEntered) tell
+        whenever the pointer comes over its active area, as the X server
+        sees it: then a pointer position that merely falls inside the window
+        opens nothing (a shell's overview or menu may cover the window
+        without any window of its own above it). False where the window is
+        cut to its painted pixels and its see-through inside takes no
+        pointer: there the engine looks at the position itself.
+    */
+    virtual bool pointerReportsCoverWindow() const = 0;
+
+    /** True where the X server keeps the pointer's last position while the
+        pointer is over something that is not an X window (Xwayland): a
+        pointer that comes back into the window through a crossing at the
+        very point where it left may have been away all the same.
+    */
+    virtual bool pointerPositionMayGoStale() const = 0;
+
     /** A ghost whose pointer came to rest stops looking at it: this arranges
         for the engine to hear of the pointer coming onto the window. Where
         the window takes the pointer over its whole active area, its own

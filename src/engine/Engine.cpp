@@ -612,7 +612,10 @@ void Engine::runTick()
                 followingPointer = true;
             }
 
-            if (pointerMoved && host.pointerIsInsideWindow() && registry.mayBeginHoverAt (pointer))
+            // Where the window's own pointer reports cover it, they start the
+            // hover: a position inside may be one the user cannot see.
+            if (pointerMoved && ! host.pointerReportsCoverWindow() && host.pointerIsInsideWindow()
+                && registry.mayBeginHoverAt (pointer))
             {
                 startTimedPhase (EngineState::hoverPending, now, hoverDelay);
                 return;
@@ -1036,9 +1039,15 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             // report the pointer entering it at a position read against the
             // moved window: then only a pointer that has really left the
             // anchor starts a hover.
-            else if (screenPosition != hoverAnchor
-                     && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
+            // A pointer that comes back through a crossing to the very point
+            // where it left the open window (the X server kept it there while
+            // the compositor had the pointer: an overview, a window switcher)
+            // has come back, moved or not.
+            else if ((screenPosition != hoverAnchor
+                      && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
+                     || (host.pointerPositionMayGoStale() && leftOpenWindowAt == screenPosition))
             {
+                leftOpenWindowAt.reset();
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
             }
@@ -1082,6 +1091,7 @@ void Engine::pointerLeft()
 
     if (state == EngineState::visible && pointerWasInside && ! settings().pinned)
     {
+        leftOpenWindowAt = host.pointerScreenPosition();
         startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
     }
     else if (state == EngineState::hoverPending)
@@ -1160,6 +1170,17 @@ void Engine::windowDeactivated()
     {
         pointerWasInside = true;
         startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
+    }
+}
+
+void Engine::windowReappeared()
+{
+    if (state == EngineState::ghost || state == EngineState::hoverPending)
+    {
+        state = EngineState::ghost;
+        hoverAnchor = host.pointerScreenPosition();
+        pointerMoved = false;
+        followPointer();
     }
 }
 

@@ -203,6 +203,12 @@ public:
     /** A shared file changed on disk (this copy's own writes included). */
     void sharedFileChanged (SharedFile file);
 
+    /** The window is shown again (its desktop became the current one, say):
+        a ghost that appears under the resting pointer opens only once the
+        pointer moves, as after any ghost transition.
+    */
+    void windowReappeared();
+
     /** Ghosts every running copy, this one included. */
     void globalGhostCommand();
 
@@ -319,6 +325,9 @@ private:
     /** Where a ghost's tick last saw the pointer, and when it last moved (ms). */
     juce::Point<int> lastLook;
     double lastPointerMotion = 0.0;
+
+    /** Where the pointer was when it last left the open window. */
+    std::optional<juce::Point<int>> leftOpenWindowAt;
 
     /** The occupancy files as this copy's last tick left them (file number
         and modification time of each).

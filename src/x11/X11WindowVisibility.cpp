@@ -230,6 +230,25 @@ bool X11WindowVisibility::isMinimised (juce::ComponentPeer& peer)
     return window != None && connection->get() != nullptr && connection->isMinimised (window);
 }
 
+std::optional<juce::Rectangle<int>> X11WindowVisibility::physicalBounds (juce::ComponentPeer& peer)
+{
+    const auto window = X11Connection::windowOf (peer);
+    auto* display = connection->get();
+
+    if (window == None || display == nullptr)
+        return std::nullopt;
+
+    ::Window root = None, child = None;
+    int x = 0, y = 0, rootX = 0, rootY = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+
+    if (XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0
+        || XTranslateCoordinates (display, window, root, 0, 0, &rootX, &rootY, &child) == 0)
+        return std::nullopt;
+
+    return juce::Rectangle<int> (rootX, rootY, static_cast<int> (width), static_cast<int> (height));
+}
+
 bool X11WindowVisibility::isSeenUnderPointer (juce::ComponentPeer& peer)
 {
     const auto window = X11Connection::windowOf (peer);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <memory>
+#include <optional>
 
 namespace juce
 {
@@ -41,6 +44,11 @@ public:
 
     /** Whether the window manager has the peer's window minimised (_NET_WM_STATE_HIDDEN). */
     bool isMinimised (juce::ComponentPeer& peer);
+
+    /** Where the X server has the peer's window now, in physical pixels of
+        the screen; nothing without a display.
+    */
+    std::optional<juce::Rectangle<int>> physicalBounds (juce::ComponentPeer& peer);
 
     /** Whether the peer's window is shown and on top where the pointer is. */
     bool isSeenUnderPointer (juce::ComponentPeer& peer);

@@ -174,5 +174,81 @@ TEST_F (EngineActivationTest, ARestoredGhostOpens)
     EXPECT_EQ (state(), EngineState::visible);
 }
 
+TEST_F (EngineActivationTest, AGhostShownAgainUnderTheRestingPointerOpensOnlyOnceThePointerMoves)
+{
+    ghostWithPointerAway();
+    const auto ghost = host.bounds;
+
+    // Its desktop comes back with the pointer already resting on it.
+    host.pointer = ghost.getCentre();
+    engine->windowReappeared();
+    pointAt (ghost.getCentre());
+    runFor (500.0);
+    EXPECT_EQ (state(), EngineState::ghost);
+
+    pointAt (ghost.getCentre() + juce::Point<int> (3, 2));
+    runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+TEST_F (EngineActivationTest, WhereThePointerReportsCoverTheGhostAPositionInsideAloneOpensNothing)
+{
+    // A shell's overview drawn over the ghost: the X server still names the
+    // ghost under the pointer, but sends it no crossing and no motion.
+    host.reportsCoverWindow = true;
+    ghostWithPointerAway();
+    const auto ghost = host.bounds;
+
+    host.pointer = ghost.getCentre();
+    runFor (300.0);
+    host.pointer = ghost.getCentre() + juce::Point<int> (5, 5);
+    runFor (500.0);
+    EXPECT_EQ (state(), EngineState::ghost);
+
+    pointAt (ghost.getCentre() + juce::Point<int> (6, 5));
+    runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+TEST_F (EngineActivationTest, APointerThatComesBackWhereItLeftTheOpenWindowReopensItWhereItsPositionMayGoStale)
+{
+    struct Case
+    {
+        const char* what;
+        bool positionMayGoStale;
+        EngineState expected;
+    };
+
+    const Case cases[] = {
+        { "Xwayland: the compositor had the pointer", true, EngineState::visible },
+        { "X11: a ghost that came under a resting pointer", false, EngineState::ghost },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TearDown();
+        host.insideByCrossing.reset();
+        host.positionMayGoStale = c.positionMayGoStale;
+        startEngine();
+
+        // The pointer rests on the keys; the compositor takes it (an
+        // overview) and the X server keeps its position.
+        const auto resting = host.bounds.getCentre();
+        pointAt (resting);
+        host.insideByCrossing = false;
+        engine->pointerLeft();
+        runFor (Engine::leaveDelay + Engine::ghostingDuration + Engine::settleDuration + 64.0);
+        ASSERT_EQ (state(), EngineState::ghost);
+        ASSERT_TRUE (host.bounds.contains (resting));
+
+        // The overview closes: the pointer crosses back in where it was.
+        host.insideByCrossing = true;
+        engine->pointerEntered (resting);
+        runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+        EXPECT_EQ (state(), c.expected);
+    }
+}
+
 } // namespace
 } // namespace VELMOR::test

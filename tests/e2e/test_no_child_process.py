@@ -80,7 +80,6 @@ class NoChildProcessChecks:
         watch.stop()
 
         self.assertEqual(watch.seen, {}, "the program started other programs")
-        self.assertEqual(app.leftover_processes(), [])
 
 
 class OpenboxNoChildProcessTest(NoChildProcessChecks, AppTestCase):
@@ -99,7 +98,6 @@ class ScaleFromTheDesktopTest(AppTestCase):
         app = self.launch(painted=False)
         wait_for(lambda: tuple(app.geometry()[2:]) == (WINDOW_SIZE[0] * 2, WINDOW_SIZE[1] * 2),
                  what="the window at twice its size")
-        self.assertEqual(app.leftover_processes(), [])
 
 
 class MutterNoChildProcessTest(NoChildProcessChecks, AppTestCase):

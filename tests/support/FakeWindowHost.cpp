@@ -100,6 +100,9 @@ void FakeWindowHost::setWindowResizable (bool resizable)
 
 bool FakeWindowHost::pointerIsInsideWindow() const
 {
+    if (insideByCrossing.has_value())
+        return *insideByCrossing;
+
     return bounds.contains (pointer);
 }
 

@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 
 #include <functional>
+#include <optional>
 #include <deque>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override { return pointer; }
+    bool pointerReportsCoverWindow() const override { return reportsCoverWindow; }
+    bool pointerPositionMayGoStale() const override { return positionMayGoStale; }
     bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;
@@ -52,6 +55,17 @@ public:
     */
     bool reportsPointerMotion = false;
     bool watchingPointerMotion = false;
+
+    /** Whether the window's pointer reports cover all of it (a compositor
+        runs), and whether the pointer position may go stale (Xwayland).
+    */
+    bool reportsCoverWindow = false;
+    bool positionMayGoStale = false;
+
+    /** Where crossings decide (Xwayland), what the pointer's last crossing
+        of the window said; the position decides while empty.
+    */
+    std::optional<bool> insideByCrossing;
 
     /** The face shown last: "application", "settings", "palette", "transition" or "ghost". */
     juce::String face;
