@@ -36,6 +36,22 @@ MainWindow::MainWindow()
     {
         peer->setIcon (icon);
         pointerSource.followCrossings (*peer);
+        pointerSource.onCrossingFollowedWindow ([this] (bool entered)
+        {
+            if (engine == nullptr || content == nullptr)
+                return;
+
+            if (! entered)
+            {
+                engine->pointerLeft();
+                return;
+            }
+
+            const auto pointer = pointerScreenPosition();
+
+            if (content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
+                engine->pointerEntered (pointer);
+        });
         windowEvents.follow (*peer);
 
         // A launcher's startup id names the click that started the program;
@@ -95,9 +111,9 @@ MainWindow::MainWindow()
     };
     workArea.onChange = [this] { engine->workAreaChanged(); };
     windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
-    windowEvents.onActiveWindowChanged = [this] (bool active, bool askedByAProgram)
+    windowEvents.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
     {
-        activeWindowChanged (active, askedByAProgram);
+        activeWindowChanged (active, notTheUsersChoice);
     };
     windowEvents.onReparented = [this] { windowManagerChanged(); };
     windowEvents.onShownChanged = [this]
@@ -307,7 +323,7 @@ void MainWindow::windowRevealing (RevealCause cause)
         keyboardFocus.take (*peer, pointerSource.lastInputTime());
 }
 
-void MainWindow::activeWindowChanged (bool active, bool askedByAProgram)
+void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
 {
     if (engine == nullptr)
         return;
@@ -315,10 +331,11 @@ void MainWindow::activeWindowChanged (bool active, bool askedByAProgram)
     if (active)
     {
         // Not the user's activation: a program asked for it (another copy
-        // handing the focus back as it ghosts, this one's own reveal), or a
-        // press on the window itself (a drag of the ghost, a click on the
-        // calculator) gave it the focus.
-        if (! askedByAProgram && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+        // handing the focus back as it ghosts, this one's own reveal), the
+        // focus came back after an overview or a menu, or a press on the
+        // window itself (a drag of the ghost, a click on the calculator)
+        // gave it the focus.
+        if (! notTheUsersChoice && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
             && juce::Time::getMillisecondCounterHiRes() - lastPressTime > pressActivationWindow)
             engine->windowActivated();
 
@@ -415,6 +432,9 @@ void MainWindow::reportPointer (const juce::MouseEvent& e)
 
     if (engine == nullptr || content == nullptr)
         return;
+
+    // The server told of the pointer moving: a reading kept from before is old.
+    pointerSource.forgetReading();
 
     if (content->isInsideActiveHitArea (screen - content->getScreenPosition()))
         engine->pointerEntered (screen);

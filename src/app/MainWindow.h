@@ -112,7 +112,7 @@ private:
     bool shownLastTime = true;
 
     /** The window manager made the window active, or another one (or none). */
-    void activeWindowChanged (bool active, bool askedByAProgram);
+    void activeWindowChanged (bool active, bool notTheUsersChoice);
 
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;

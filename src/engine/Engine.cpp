@@ -733,6 +733,9 @@ void Engine::startGhostTransition()
         persistentState.visible = capture (current);
     }
 
+    if (fromFullWindow)
+        leftOpenWindowAt = ghostStartPointer;
+
     settingsOpen = paletteOpen = false;
 
     placeGhost();
@@ -1091,7 +1094,6 @@ void Engine::pointerLeft()
 
     if (state == EngineState::visible && pointerWasInside && ! settings().pinned)
     {
-        leftOpenWindowAt = host.pointerScreenPosition();
         startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
     }
     else if (state == EngineState::hoverPending)

@@ -42,4 +42,28 @@ unsigned long X11Connection::windowOf (juce::ComponentPeer& peer)
     return static_cast<unsigned long> (reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle()));
 }
 
+std::vector<unsigned long> X11Connection::propertyItems (_XDisplay* display, unsigned long window,
+                                                         unsigned long property, unsigned long type)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+
+    if (XGetWindowProperty (display, window, property, 0, 4096, False, type, &actualType, &actualFormat, &count,
+                            &remaining, &data)
+            == Success
+        && actualType == type && actualFormat == 32 && data != nullptr)
+    {
+        const auto* values = reinterpret_cast<const unsigned long*> (data);
+        items.assign (values, values + count);
+    }
+
+    if (data != nullptr)
+        XFree (data);
+
+    return items;
+}
+
 } // namespace VELMOR

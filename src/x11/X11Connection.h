@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 struct _XDisplay;
 
@@ -34,6 +35,12 @@ public:
 
     /** The X window of a JUCE window. */
     static unsigned long windowOf (juce::ComponentPeer& peer);
+
+    /** The 32-bit items of a window's property of the given type (atoms,
+        windows, cardinals), empty when it is missing or of another type.
+    */
+    static std::vector<unsigned long> propertyItems (_XDisplay* display, unsigned long window, unsigned long property,
+                                                     unsigned long type);
 
 private:
     _XDisplay* display = nullptr;

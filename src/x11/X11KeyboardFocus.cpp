@@ -14,30 +14,6 @@ namespace VELMOR
 namespace
 {
 
-/** The 32-bit items of a property of the given type, empty when it is missing. */
-std::vector<unsigned long> propertyItems (::Display* display, ::Window window, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-
-    if (XGetWindowProperty (display, window, property, 0, 4096, False, type, &actualType, &actualFormat, &count,
-                            &remaining, &data)
-            == Success
-        && actualType == type && actualFormat == 32 && data != nullptr)
-    {
-        const auto* values = reinterpret_cast<const unsigned long*> (data);
-        items.assign (values, values + count);
-    }
-
-    if (data != nullptr)
-        XFree (data);
-
-    return items;
-}
-
 bool contains (const std::vector<unsigned long>& items, unsigned long value)
 {
     return std::find (items.begin(), items.end(), value) != items.end();
@@ -64,19 +40,19 @@ struct X11KeyboardFocus::Connection
     /** Whether a window manager runs that takes activation requests. */
     bool managerActivates()
     {
-        return get() != nullptr && contains (propertyItems (display, root, supported, XA_ATOM), activeWindow);
+        return get() != nullptr && contains (X11Connection::propertyItems (display, root, supported, XA_ATOM), activeWindow);
     }
 
     /** The window that has the focus as the window manager says, or None. */
     ::Window active()
     {
-        const auto items = propertyItems (display, root, activeWindow, XA_WINDOW);
+        const auto items = X11Connection::propertyItems (display, root, activeWindow, XA_WINDOW);
         return items.empty() ? None : static_cast<::Window> (items.front());
     }
 
     bool isManaged (::Window window)
     {
-        return contains (propertyItems (display, root, clientList, XA_WINDOW), window);
+        return contains (X11Connection::propertyItems (display, root, clientList, XA_WINDOW), window);
     }
 
     void requestActivation (::Window window, juce::uint32 userTime, ::Window requestorsActive)

@@ -91,6 +91,7 @@ struct X11PointerSource::Connection
             {
                 insideFollowed = event.type == EnterNotify;
                 positionDistrusted = false;
+                reportCrossing();
             }
 
             if (event.xcookie.type == GenericEvent && event.xcookie.extension == inputOpcode
@@ -113,7 +114,32 @@ struct X11PointerSource::Connection
         }
     }
 
+    /** Tells of the pointer's last crossing of the followed window, on the
+        message thread after whatever read it has finished (crossings that
+        come together are told once, as the last of them says).
+    */
+    void reportCrossing()
+    {
+        if (crossingReported || ! onCrossing)
+            return;
+
+        crossingReported = true;
+        juce::MessageManager::callAsync ([weak = std::weak_ptr<Connection> (self)]
+        {
+            if (auto c = weak.lock())
+            {
+                c->crossingReported = false;
+
+                if (c->onCrossing && c->insideFollowed.has_value())
+                    c->onCrossing (*c->insideFollowed);
+            }
+        });
+    }
+
     ::Display* display = nullptr;
+    std::weak_ptr<Connection> self;
+    std::function<void (bool entered)> onCrossing;
+    bool crossingReported = false;
     int inputOpcode = -1;
     juce::uint32 lastInputTime = 0;
     bool inputSinceReading = false;
@@ -130,8 +156,10 @@ struct X11PointerSource::Connection
 };
 
 X11PointerSource::X11PointerSource()
-    : connection (std::make_unique<Connection>())
+    : connection (std::make_shared<Connection>())
 {
+    connection->self = connection;
+
     connection->display = XOpenDisplay (nullptr);
 
     if (connection->display != nullptr)
@@ -171,6 +199,16 @@ bool X11PointerSource::reportNextMotion (std::function<void()> onMotion)
     return true;
 }
 
+void X11PointerSource::onCrossingFollowedWindow (std::function<void (bool entered)> onCrossing)
+{
+    connection->onCrossing = std::move (onCrossing);
+}
+
+void X11PointerSource::forgetReading()
+{
+    connection->reading.reset();
+}
+
 void X11PointerSource::handleReadable()
 {
     auto& c = *connection;
@@ -179,9 +217,14 @@ void X11PointerSource::handleReadable()
     if (! c.motionSeen || ! c.onMotion)
         return;
 
-    // Until asked again, the events wait in the socket: nothing wakes.
-    c.fdWatched = false;
-    juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (c.display));
+    // Until asked again, the events wait in the socket: nothing wakes
+    // (unless crossings are followed, which keeps the socket watched).
+    if (! c.crossingsDecide || c.followed == None)
+    {
+        c.fdWatched = false;
+        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (c.display));
+    }
+
     std::exchange (c.onMotion, {})();
 }
 
@@ -196,6 +239,14 @@ void X11PointerSource::followCrossings (juce::ComponentPeer& peer)
     XFlush (connection->display);
     connection->followed = window;
     connection->insideFollowed.reset();
+
+    // A leave is told as it comes.
+    if (! connection->fdWatched)
+    {
+        connection->fdWatched = true;
+        juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (connection->display),
+                                                  [this] (int) { handleReadable(); });
+    }
 }
 
 std::optional<X11PointerSource::Reading> X11PointerSource::query() const

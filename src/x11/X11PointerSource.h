@@ -85,6 +85,18 @@ public:
     */
     bool reportNextMotion (std::function<void()> onMotion);
 
+    /** Where crossings decide (Xwayland), calls onCrossing on the message
+        thread whenever the pointer crosses into or out of the followed
+        window: the toolkit, given the old position the server keeps with
+        the crossing, may notice neither.
+    */
+    void onCrossingFollowedWindow (std::function<void (bool entered)> onCrossing);
+
+    /** The next query asks the server: the window's own pointer events said
+        the pointer moved (a warped pointer sends no raw input).
+    */
+    void forgetReading();
+
     /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
     std::optional<Reading> query() const;
 
@@ -98,7 +110,7 @@ private:
     void handleReadable();
 
     struct Connection;
-    std::unique_ptr<Connection> connection;
+    std::shared_ptr<Connection> connection;
 
     JUCE_DECLARE_NON_COPYABLE (X11PointerSource)
 };

@@ -24,22 +24,8 @@ struct X11WindowEvents::Connection
     /** The window the root names active, or None. */
     ::Window activeWindow()
     {
-        Atom actualType = None;
-        int actualFormat = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        ::Window active = None;
-
-        if (XGetWindowProperty (display, root, netActiveWindow, 0, 1, False, XA_WINDOW, &actualType, &actualFormat,
-                                &count, &remaining, &data)
-                == Success
-            && actualType == XA_WINDOW && actualFormat == 32 && count > 0 && data != nullptr)
-            active = static_cast<::Window> (*reinterpret_cast<const unsigned long*> (data));
-
-        if (data != nullptr)
-            XFree (data);
-
-        return active;
+        const auto items = X11Connection::propertyItems (display, root, netActiveWindow, XA_WINDOW);
+        return items.empty() ? None : static_cast<::Window> (items.front());
     }
 
     X11Connection x;
@@ -49,6 +35,9 @@ struct X11WindowEvents::Connection
     Atom netActiveWindow = None, netWmState = None, wmState = None, netWmDesktop = None, netCurrentDesktop = None;
     std::optional<bool> followedWasActive;
     double programAskedAt = -1.0e9;
+
+    /** The last window other than none that the root named active. */
+    ::Window lastActiveWindow = None;
 };
 
 X11WindowEvents::X11WindowEvents()
@@ -78,7 +67,10 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
     // among their masks, so a client listening for it sees them too.
     XSelectInput (c.display, c.root, PropertyChangeMask | SubstructureNotifyMask);
     XSelectInput (c.display, window, PropertyChangeMask | StructureNotifyMask);
-    XFlush (c.display);
+
+    // Only a change from what holds now is news.
+    c.lastActiveWindow = c.activeWindow();
+    c.followedWasActive = c.lastActiveWindow == window;
 
     c.x.watch ([this] { readReports(); });
 }
@@ -141,7 +133,12 @@ void X11WindowEvents::readReports()
 
     if (activeChanged)
     {
-        const auto isActive = c.activeWindow() == c.followed;
+        const auto active = c.activeWindow();
+        const auto isActive = active == c.followed;
+        const auto cameBack = isActive && c.lastActiveWindow == c.followed;
+
+        if (active != None)
+            c.lastActiveWindow = active;
 
         if (c.followedWasActive != isActive)
         {
@@ -151,7 +148,7 @@ void X11WindowEvents::readReports()
                 juce::Time::getMillisecondCounterHiRes() - c.programAskedAt < programRequestTime;
 
             if (onActiveWindowChanged)
-                onActiveWindowChanged (isActive, askedByAProgram);
+                onActiveWindowChanged (isActive, askedByAProgram || cameBack);
         }
     }
 

@@ -40,12 +40,13 @@ public:
     std::function<void()> onActivationRequest;
 
     /** The root's active window changed; true when it is the followed
-        window. askedByAProgram tells that a program (not the user, through
-        a task bar or the window manager) asked for the followed window to
-        be activated a moment before: another window handing the focus back,
-        say.
+        window. notTheUsersChoice tells, for the followed window becoming
+        active, that the user did not pick it: a program asked for it a
+        moment before (another window handing the focus back, say), or the
+        focus came back to it after it had gone to no window (a shell's
+        overview or menu closing).
     */
-    std::function<void (bool followedIsActive, bool askedByAProgram)> onActiveWindowChanged;
+    std::function<void (bool followedIsActive, bool notTheUsersChoice)> onActiveWindowChanged;
 
     /** How long (ms) a program's request to activate the window explains
         the window becoming active.

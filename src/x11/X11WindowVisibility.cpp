@@ -17,33 +17,9 @@ namespace VELMOR
 namespace
 {
 
-/** The 32-bit items of a property of the given type, empty when it is missing. */
-std::vector<unsigned long> propertyItems (::Display* display, ::Window window, Atom property, Atom type)
-{
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> items;
-
-    if (XGetWindowProperty (display, window, property, 0, 1024, False, type, &actualType, &actualFormat, &count,
-                            &remaining, &data)
-            == Success
-        && actualType == type && actualFormat == 32 && data != nullptr)
-    {
-        const auto* values = reinterpret_cast<const unsigned long*> (data);
-        items.assign (values, values + count);
-    }
-
-    if (data != nullptr)
-        XFree (data);
-
-    return items;
-}
-
 std::optional<unsigned long> cardinal (::Display* display, ::Window window, Atom property)
 {
-    const auto items = propertyItems (display, window, property, XA_CARDINAL);
+    const auto items = X11Connection::propertyItems (display, window, property, XA_CARDINAL);
     return items.empty() ? std::nullopt : std::optional<unsigned long> (items.front());
 }
 
@@ -102,7 +78,7 @@ struct X11WindowVisibility::Connection
     */
     bool isMinimised (::Window window)
     {
-        const auto states = propertyItems (display, window, netWmState, XA_ATOM);
+        const auto states = X11Connection::propertyItems (display, window, netWmState, XA_ATOM);
         return std::find (states.begin(), states.end(), hidden) != states.end();
     }
 
@@ -116,7 +92,7 @@ struct X11WindowVisibility::Connection
         if (isMinimised (window))
             return false;
 
-        const auto icccm = propertyItems (display, window, wmState, wmState);
+        const auto icccm = X11Connection::propertyItems (display, window, wmState, wmState);
 
         if (! icccm.empty() && icccm.front() == iconicState)
             return false;

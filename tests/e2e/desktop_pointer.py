@@ -17,7 +17,7 @@ import threading
 from pathlib import Path
 
 from desktop import WindowManager, root_property
-from velmor_e2e import DEFAULT_TIMEOUT, AppTestCase, GeometrySampler, end_process, row_rect, wait_for
+from velmor_e2e import DEFAULT_TIMEOUT, AppTestCase, GeometrySampler, OwnRowChecks, end_process, wait_for
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 X_POINTER = Path(__file__).resolve().parent / "tools" / "x_pointer.py"
@@ -244,7 +244,7 @@ class Watch:
                                  f"on, e.g. {wrong[0]} (the first sample was {values[0]}, the last {values[-1]})")
 
 
-class PointerDesktopTestCase(AppTestCase):
+class PointerDesktopTestCase(OwnRowChecks, AppTestCase):
     """An AppTestCase with a pointer that moves like a mouse and, when the
     class names one (window_manager, with openbox_config or compositor, see
     ConfiguredWindowManager), that window manager running."""
@@ -286,21 +286,3 @@ class PointerDesktopTestCase(AppTestCase):
         self.pointer.glide(away)
         return app.wait_for_ghost()
 
-    def own_rows(self, app):
-        """The copy's rows: [(kind, rect)] in occupancy.json and in
-        visible-occupancy-v2.json."""
-        return ([(r["kind"], row_rect(r)) for r in app.own_rows(app.occupancy_rows())],
-                [(r["kind"], row_rect(r)) for r in app.own_rows(app.visible_rows())])
-
-    def wait_for_rows(self, app, occupancy, visible, timeout=DEFAULT_TIMEOUT):
-        """Waits until the copy's rows are these lists of (kind, rect)."""
-        last = [None]
-
-        def probe():
-            last[0] = self.own_rows(app)
-            return last[0] == (occupancy, visible)
-
-        try:
-            wait_for(probe, timeout, what=f"the rows {occupancy} and visible rows {visible}")
-        except AssertionError as error:
-            raise AssertionError(f"{error}; they are {last[0]}") from None

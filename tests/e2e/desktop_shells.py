@@ -31,7 +31,7 @@ import unittest
 import uuid
 from pathlib import Path
 
-from velmor_e2e import (ARTEFACT_ROOT, DEFAULT_TIMEOUT, App, XvfbDisplay, process_alive, row_rect, wait_for)
+from velmor_e2e import ARTEFACT_ROOT, DEFAULT_TIMEOUT, App, OwnRowChecks, XvfbDisplay, process_alive, wait_for
 
 SYSTEM_PYTHON = "/usr/bin/python3"
 SHELL_INPUT = Path(__file__).resolve().parent / "tools" / "shell_input.py"
@@ -512,7 +512,7 @@ class KwinWayland(ShellSession):
 FAR_AWAY = (1860, 1020)
 
 
-class ShellTestCase(unittest.TestCase):
+class ShellTestCase(OwnRowChecks, unittest.TestCase):
     """Starts the class's session (session_class, a ShellSession) once for
     all its tests; a session that cannot start skips them. Each test gets an
     artefact folder and launches its copies with launch()."""
@@ -560,24 +560,6 @@ class ShellTestCase(unittest.TestCase):
         window = app.wait_for_full_window(30)
         self.wait_for_rows(app, [("visible", window)], [("visible", window)], 30)
         return app
-
-    def own_rows(self, app):
-        """The copy's rows: [(kind, rect)] in occupancy.json and in
-        visible-occupancy-v2.json."""
-        return ([(r["kind"], row_rect(r)) for r in app.own_rows(app.occupancy_rows())],
-                [(r["kind"], row_rect(r)) for r in app.own_rows(app.visible_rows())])
-
-    def wait_for_rows(self, app, occupancy, visible, timeout=DEFAULT_TIMEOUT):
-        last = [None]
-
-        def probe():
-            last[0] = self.own_rows(app)
-            return last[0] == (occupancy, visible)
-
-        try:
-            wait_for(probe, timeout, what=f"the rows {occupancy} and visible rows {visible}")
-        except AssertionError as error:
-            raise AssertionError(f"{error}; they are {last[0]}") from None
 
     def ghost(self, app, away=FAR_AWAY):
         """The pointer enters the window (its header) and leaves to away: the

@@ -81,6 +81,11 @@ class NoChildProcessChecks:
 
         self.assertEqual(watch.seen, {}, "the program started other programs")
 
+        # Every activation request names the user's input that caused it (a
+        # window manager logs a request with the time 0 as a buggy client's).
+        log = (self.artefacts / f"{self.window_manager}.log").read_text(errors="replace")
+        self.assertNotIn("Buggy client", log)
+
 
 class OpenboxNoChildProcessTest(NoChildProcessChecks, AppTestCase):
     window_manager = "openbox"

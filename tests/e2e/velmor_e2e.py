@@ -652,6 +652,29 @@ class GeometrySampler(threading.Thread):
         self.join(30)
 
 
+class OwnRowChecks:
+    """Reads a copy's own rows in the occupancy files, for test cases."""
+
+    def own_rows(self, app):
+        """The copy's rows: [(kind, rect)] in occupancy.json and in
+        visible-occupancy-v2.json."""
+        return ([(r["kind"], row_rect(r)) for r in app.own_rows(app.occupancy_rows())],
+                [(r["kind"], row_rect(r)) for r in app.own_rows(app.visible_rows())])
+
+    def wait_for_rows(self, app, occupancy, visible, timeout=DEFAULT_TIMEOUT):
+        """Waits until the copy's rows are these lists of (kind, rect)."""
+        last = [None]
+
+        def probe():
+            last[0] = self.own_rows(app)
+            return last[0] == (occupancy, visible)
+
+        try:
+            wait_for(probe, timeout, what=f"the rows {occupancy} and visible rows {visible}")
+        except AssertionError as error:
+            raise AssertionError(f"{error}; they are {last[0]}") from None
+
+
 class AppTestCase(unittest.TestCase):
     """Gives every test its own X server and artefact folder; everything a test
     starts through it is ended when the test ends, pass or fail."""
