@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,19 +39,25 @@ void SharedFolderWatch::watchFolders (const juce::Array<juce::File>& folders)
 
     for (const auto& folder : folders)
     {
-        const auto known = std::any_of (folderByWatch.begin(), folderByWatch.end(),
-                                        [&folder] (const auto& entry) { return entry.second == folder; });
+        struct stat info{};
 
-        if (known || ! folder.isDirectory())
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            continue;
+
+        const auto inode = static_cast<juce::uint64> (info.st_ino);
+        const auto known = std::any_of (watched.begin(), watched.end(), [&] (const auto& entry)
+                                        { return entry.second.folder == folder && entry.second.inode == inode; });
+
+        if (known)
             continue;
 
         const auto watch = inotify_add_watch (fd, folder.getFullPathName().toRawUTF8(), watchedEvents | IN_ONLYDIR);
 
         if (watch >= 0)
-            folderByWatch[watch] = folder;
+            watched[watch] = { folder, inode };
     }
 
-    if (! registered && ! folderByWatch.empty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (! registered && ! watched.empty() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
     {
         registered = true;
         juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readNotifications(); });
@@ -73,21 +80,21 @@ void SharedFolderWatch::readNotifications()
         {
             const auto* event = reinterpret_cast<const inotify_event*> (buffer + offset);
             offset += static_cast<ssize_t> (sizeof (inotify_event) + event->len);
-            const auto found = folderByWatch.find (event->wd);
+            const auto found = watched.find (event->wd);
 
-            if (found == folderByWatch.end())
+            if (found == watched.end())
                 continue;
 
             // The folder itself went away: it is watched again once it is back.
             if ((event->mask & IN_IGNORED) != 0)
             {
-                folderByWatch.erase (found);
+                watched.erase (found);
                 continue;
             }
 
             if (event->len > 0)
             {
-                auto change = std::make_pair (found->second, juce::String::fromUTF8 (event->name));
+                auto change = std::make_pair (found->second.folder, juce::String::fromUTF8 (event->name));
 
                 if (std::find (changes.begin(), changes.end(), change) == changes.end())
                     changes.push_back (std::move (change));

@@ -34,9 +34,15 @@ public:
 private:
     void readNotifications();
 
+    struct Watched
+    {
+        juce::File folder;
+        juce::uint64 inode = 0; ///< a folder removed and made again is another one
+    };
+
     int fd = -1;
     bool registered = false;
-    std::map<int, juce::File> folderByWatch;
+    std::map<int, Watched> watched;
 
     JUCE_DECLARE_NON_COPYABLE (SharedFolderWatch)
 };
