@@ -7,6 +7,8 @@
 #include "occupancy/CollisionResolver.h"
 #include "persistence/DisplayList.h"
 
+#include <utility>
+
 namespace VELMOR
 {
 
@@ -211,6 +213,9 @@ void MainWindow::presentApplication (const Settings& settings)
 {
     content->setMode (ContentMode::application, settings);
     updateWindowShape();
+
+    for (const auto& key : std::exchange (keysWaiting, {}))
+        content->keyPressed (key);
 }
 
 void MainWindow::presentSettings (const Settings& settings)
@@ -238,6 +243,7 @@ void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, 
 
 void MainWindow::presentGhost (const Settings& settings, const juce::String& label)
 {
+    keysWaiting.clear();
     content->transitionImage = {};
     content->transitionImageAlpha = 0.0f;
     content->transitionFrameAlpha = 1.0f;
@@ -466,12 +472,33 @@ bool MainWindow::hitTest (int x, int y)
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)
 {
-    return content != nullptr && content->keyPressed (key);
+    return deliverKey (key);
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return content != nullptr && content->keyPressed (key);
+    return deliverKey (key);
+}
+
+bool MainWindow::deliverKey (const juce::KeyPress& key)
+{
+    if (content == nullptr)
+        return false;
+
+    if (content->keyPressed (key))
+        return true;
+
+    // While the window grows back, what the user types waits for the
+    // calculator (it is typed on it: the window has the focus already);
+    // shortcuts go on to the window's commands.
+    if (content->mode == ContentMode::transition && ! key.getModifiers().isCommandDown()
+        && ! key.getModifiers().isAltDown() && keysWaiting.size() < maximumKeysWaiting)
+    {
+        keysWaiting.add (key);
+        return true;
+    }
+
+    return false;
 }
 
 void MainWindow::resized()

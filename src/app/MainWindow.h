@@ -94,6 +94,7 @@ private:
     DisplayList displays() const;
 
     void reportPointer (const juce::MouseEvent& e);
+    bool deliverKey (const juce::KeyPress& key);
     void updateWindowShape();
 
     /** A window manager took the window or let it go (it started, stopped
@@ -130,6 +131,10 @@ private:
         pointer only where it paints.
     */
     bool cutToPaintedPixels = false;
+
+    /** Keys typed while the window grows back, for the calculator once it shows. */
+    juce::Array<juce::KeyPress> keysWaiting;
+    static constexpr int maximumKeysWaiting = 64;
 
     /** When the user last pressed a button on the window (ms). */
     double lastPressTime = -1.0e9;

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "EngineAccess.h"
 #include "MouseEvents.h"
+#include "VELMORContentAccess.h"
 #include "app/ApplicationDescriptor.h"
 #include "content/VELMORContent.h"
 #include "occupancy/GhostRegistry.h"
@@ -227,6 +228,25 @@ TEST_F (MainWindowFixture, KeysReachTheCalculatorThroughTheWindow)
 
     w.presentSettings (Settings{});
     EXPECT_FALSE (w.keyPressed (juce::KeyPress ('4', {}, '4')));
+}
+
+TEST_F (MainWindowFixture, KeysTypedWhileTheWindowGrowsBackReachTheCalculatorOnceItShows)
+{
+    auto& w = makeWindow();
+    w.presentTransition ({}, 0.0f, 1.0f, Settings{}, "Calculator");
+
+    EXPECT_TRUE (w.keyPressed (juce::KeyPress ('4', {}, '4')));
+    EXPECT_TRUE (w.keyPressed (juce::KeyPress ('2', {}, '2'), w.getContent()));
+
+    w.presentApplication (Settings{});
+    EXPECT_EQ (VELMORContentAccess { *w.getContent() }.displayLabel().getText(), "42");
+
+    // Keys typed on a window that shrinks into its ghost are dropped with it.
+    w.presentTransition ({}, 0.0f, 1.0f, Settings{}, "Calculator");
+    w.keyPressed (juce::KeyPress ('7', {}, '7'));
+    w.presentGhost (Settings{}, "Calculator");
+    w.presentApplication (Settings{});
+    EXPECT_EQ (VELMORContentAccess { *w.getContent() }.displayLabel().getText(), "42");
 }
 
 /** The number of rows in an occupancy file (0 when it is missing). */
