@@ -52,7 +52,7 @@ MainWindow::MainWindow()
             const auto pointer = pointerScreenPosition();
 
             if (content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
-                engine->pointerEntered (pointer);
+                engine->pointerCrossedIn (pointer);
         });
         windowEvents.follow (*peer);
 
@@ -297,11 +297,6 @@ bool MainWindow::pointerReportsCoverWindow() const
     // Cut to its painted pixels, the see-through inside of a framed ghost
     // takes no pointer.
     return ! cutToPaintedPixels;
-}
-
-bool MainWindow::pointerPositionMayGoStale() const
-{
-    return pointerSource.positionMayGoStale();
 }
 
 bool MainWindow::watchPointerMotion()

@@ -50,7 +50,6 @@ public:
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override;
     bool pointerReportsCoverWindow() const override;
-    bool pointerPositionMayGoStale() const override;
     bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;

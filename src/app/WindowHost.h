@@ -45,13 +45,6 @@ public:
     */
     virtual bool pointerReportsCoverWindow() const = 0;
 
-    /** True where the X server keeps the pointer's last position while the
-        pointer is over something that is not an X window (Xwayland): a
-        pointer that comes back into the window through a crossing at the
-        very point where it left may have been away all the same.
-    */
-    virtual bool pointerPositionMayGoStale() const = 0;
-
     /** A ghost whose pointer came to rest stops looking at it: this arranges
         for the engine to hear of the pointer coming onto the window. Where
         the window takes the pointer over its whole active area, its own

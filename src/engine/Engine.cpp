@@ -1042,15 +1042,9 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             // report the pointer entering it at a position read against the
             // moved window: then only a pointer that has really left the
             // anchor starts a hover.
-            // A pointer that comes back through a crossing to the very point
-            // where it left the open window (the X server kept it there while
-            // the compositor had the pointer: an overview, a window switcher)
-            // has come back, moved or not.
-            else if ((screenPosition != hoverAnchor
-                      && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
-                     || (host.pointerPositionMayGoStale() && leftOpenWindowAt == screenPosition))
+            else if (screenPosition != hoverAnchor
+                     && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
             {
-                leftOpenWindowAt.reset();
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
             }
@@ -1085,6 +1079,23 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
         case EngineState::stopped:
             break;
     }
+}
+
+void Engine::pointerCrossedIn (juce::Point<int> screenPosition)
+{
+    // Back through a crossing at the very point where it left the open
+    // window (the X server kept it there while the compositor had the
+    // pointer: an overview, a window switcher), the pointer has come back,
+    // moved or not.
+    if (state == EngineState::ghost && ! dragging && leftOpenWindowAt == screenPosition && ! isShiftHeld())
+    {
+        leftOpenWindowAt.reset();
+        pointerMoved = true;
+        startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
+        return;
+    }
+
+    pointerEntered (screenPosition);
 }
 
 void Engine::pointerLeft()

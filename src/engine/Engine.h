@@ -150,6 +150,13 @@ public:
     /** The pointer is over the window's active hit area (screen coordinates). */
     void pointerEntered (juce::Point<int> screenPosition);
 
+    /** The window system reports the pointer crossing into the window at
+        this point where the pointer position it keeps may be an old one
+        (Xwayland): a pointer that comes back where it left the open window
+        reopens it, as a hover does, though it did not move.
+    */
+    void pointerCrossedIn (juce::Point<int> screenPosition);
+
     /** The pointer has left the window's active hit area. */
     void pointerLeft();
 

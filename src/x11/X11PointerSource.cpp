@@ -289,11 +289,6 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
     return connection->reading;
 }
 
-bool X11PointerSource::positionMayGoStale() const noexcept
-{
-    return connection->display != nullptr && connection->crossingsDecide;
-}
-
 void X11PointerSource::distrustPosition()
 {
     if (connection->display == nullptr || ! connection->crossingsDecide || connection->followed == None)

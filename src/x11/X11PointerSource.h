@@ -65,11 +65,6 @@ public:
     */
     void followCrossings (juce::ComponentPeer& peer);
 
-    /** Whether the server may keep an old position while the pointer is
-        elsewhere (Xwayland), so that crossings decide.
-    */
-    bool positionMayGoStale() const noexcept;
-
     /** Where crossings decide (Xwayland): the position the server keeps may
         be an old one, left when the pointer went onto a Wayland surface
         without any crossing being reported (as under kwin). Until the next

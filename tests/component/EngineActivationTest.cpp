@@ -210,18 +210,20 @@ TEST_F (EngineActivationTest, WhereThePointerReportsCoverTheGhostAPositionInside
     EXPECT_EQ (state(), EngineState::visible);
 }
 
-TEST_F (EngineActivationTest, APointerThatComesBackWhereItLeftTheOpenWindowReopensItWhereItsPositionMayGoStale)
+TEST_F (EngineActivationTest, APointerThatCrossesBackWhereItLeftTheOpenWindowReopensIt)
 {
     struct Case
     {
         const char* what;
-        bool positionMayGoStale;
+        std::function<void (juce::Point<int>)> comesBack;
         EngineState expected;
     };
 
     const Case cases[] = {
-        { "Xwayland: the compositor had the pointer", true, EngineState::visible },
-        { "X11: a ghost that came under a resting pointer", false, EngineState::ghost },
+        { "a crossing where the position is kept (Xwayland): the compositor had the pointer",
+          [this] (juce::Point<int> p) { engine->pointerCrossedIn (p); }, EngineState::visible },
+        { "the window's own report: a ghost that came under a resting pointer",
+          [this] (juce::Point<int> p) { engine->pointerEntered (p); }, EngineState::ghost },
     };
 
     for (const auto& c : cases)
@@ -229,7 +231,6 @@ TEST_F (EngineActivationTest, APointerThatComesBackWhereItLeftTheOpenWindowReope
         SCOPED_TRACE (c.what);
         TearDown();
         host.insideByCrossing.reset();
-        host.positionMayGoStale = c.positionMayGoStale;
         startEngine();
 
         // The pointer rests on the keys; the compositor takes it (an
@@ -242,9 +243,14 @@ TEST_F (EngineActivationTest, APointerThatComesBackWhereItLeftTheOpenWindowReope
         ASSERT_EQ (state(), EngineState::ghost);
         ASSERT_TRUE (host.bounds.contains (resting));
 
+        // The window shrinking under the kept position reports it too: no news.
+        engine->pointerEntered (resting);
+        runFor (200.0);
+        ASSERT_EQ (state(), EngineState::ghost);
+
         // The overview closes: the pointer crosses back in where it was.
         host.insideByCrossing = true;
-        engine->pointerEntered (resting);
+        c.comesBack (resting);
         runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
         EXPECT_EQ (state(), c.expected);
     }

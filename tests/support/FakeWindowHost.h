@@ -30,7 +30,6 @@ public:
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override { return pointer; }
     bool pointerReportsCoverWindow() const override { return reportsCoverWindow; }
-    bool pointerPositionMayGoStale() const override { return positionMayGoStale; }
     bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;
@@ -56,11 +55,8 @@ public:
     bool reportsPointerMotion = false;
     bool watchingPointerMotion = false;
 
-    /** Whether the window's pointer reports cover all of it (a compositor
-        runs), and whether the pointer position may go stale (Xwayland).
-    */
+    /** Whether the window's pointer reports cover all of it (a compositor runs). */
     bool reportsCoverWindow = false;
-    bool positionMayGoStale = false;
 
     /** Where crossings decide (Xwayland), what the pointer's last crossing
         of the window said; the position decides while empty.
