@@ -91,11 +91,7 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
     lastOwnMove = currentTime();
-
-    if (ownMoves.size() >= maximumOwnMovesKept)
-        ownMoves.erase (ownMoves.begin());
-
-    ownMoves.push_back (bounds);
+    askedPlaces.add (bounds, lastOwnMove);
 }
 
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
@@ -111,18 +107,20 @@ bool Engine::takeWindowManagerPlacement (double now)
     const auto asked = *awaitedPlacement;
     const auto actual = host.windowBounds();
 
-    // A place the engine itself asked for on the way is one the window
-    // manager has not caught up from yet.
-    const auto onTheWay =
-        actual != asked && std::find (ownMoves.begin(), ownMoves.end(), actual) != ownMoves.end();
-    const auto quiet =
-        now - lastOwnMove >= windowManagerAnswerTime && now - lastWindowReport >= windowManagerAnswerTime;
+    // A place the engine itself asked for earlier is one the window manager
+    // has not caught up from yet: a busy one works through its requests for
+    // seconds, reporting each, and is only taken at its word once it has
+    // been silent for the answer limit.
+    const auto sinceMove = now - lastOwnMove;
+    const auto sinceReport = now - lastWindowReport;
+    const auto onTheWay = actual != asked && askedPlaces.isOnTheWay (actual, now);
+    const auto quiet = sinceMove >= windowManagerAnswerTime && sinceReport >= windowManagerAnswerTime;
 
-    if ((onTheWay || ! quiet) && now - lastOwnMove < windowManagerAnswerLimit)
+    if (onTheWay ? sinceMove < windowManagerAnswerLimit || sinceReport < windowManagerAnswerLimit
+                 : ! quiet && sinceMove < windowManagerAnswerLimit)
         return false;
 
     awaitedPlacement.reset();
-    ownMoves.clear();
 
     // A compositing window manager that fell behind may still show a frame
     // drawn while the window had another size: one more, now that it has
@@ -765,6 +763,9 @@ void Engine::windowBoundsChanged()
 
     const auto current = host.windowBounds();
 
+    if (askedPlaces.isOnTheWay (current, lastWindowReport))
+        return;
+
     if (state == EngineState::ghost)
     {
         persistentState.ghost = capture (current);
@@ -863,12 +864,12 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            // Right after the engine moved the window, the window system may
-            // report the pointer entering it at a position read against the
-            // moved window: then only a pointer that has really left the
+            // The window system reports the pointer entering a window that
+            // moved under it at a position read against where the window is
+            // believed to be, which a busy window manager may not have made
+            // true yet, for seconds: only a pointer that has really left the
             // anchor starts a hover.
-            else if (screenPosition != hoverAnchor
-                     && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
+            else if (screenPosition != hoverAnchor && host.pointerScreenPosition() != hoverAnchor)
             {
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
@@ -1205,6 +1206,7 @@ void Engine::dragStarted()
     dragging = true;
     quietUntil = 0.0;
     awaitedPlacement.reset();
+    askedPlaces.clear();
 
     if (state == EngineState::leaving)
         state = EngineState::visible;

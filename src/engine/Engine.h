@@ -2,6 +2,7 @@
 
 #include "app/ApplicationDescriptor.h"
 #include "app/WindowHost.h"
+#include "engine/AskedPlaces.h"
 #include "engine/EngineSources.h"
 #include "engine/EngineState.h"
 #include "engine/EventLoopTimer.h"
@@ -45,13 +46,6 @@ public:
     static constexpr double overlapCheckInterval = 250.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
-    /** For this long after the engine moved the window, a pointer report
-        counts as a move only when the pointer really left the hover anchor:
-        the window system reports the pointer entering a window that moved
-        under it, at a position read against the window's new place.
-    */
-    static constexpr double ownMoveEcho = 500.0;
-
     /** A window manager answers the engine's moves with configure events of
         its own, some of them late: while it catches up, the window reports
         the places it had on the way. The window's real place is taken once
@@ -62,7 +56,9 @@ public:
     static constexpr double windowManagerAnswerTime = 150.0;
 
     /** The real place is taken at the latest this long (ms) after the
-        engine's last own move, even while the window still reports moves.
+        engine's last own move, even while the window still reports moves;
+        a place the engine asked for earlier on the way (AskedPlaces) only
+        once the window has also reported nothing for this long.
     */
     static constexpr double windowManagerAnswerLimit = 2000.0;
 
@@ -292,11 +288,8 @@ private:
     */
     std::optional<juce::Rectangle<int>> awaitedPlacement;
 
-    /** The places the engine asked for since the window manager last
-        answered (the latest maximumOwnMovesKept of them).
-    */
-    std::vector<juce::Rectangle<int>> ownMoves;
-    static constexpr size_t maximumOwnMovesKept = 64;
+    /** The places the engine asked the window manager for lately. */
+    AskedPlaces askedPlaces;
 
     /** Own moves in a row that the window manager put elsewhere. */
     int refusedMoves = 0;

@@ -473,7 +473,18 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
-    const auto result = CollisionResolver::nearestAvailable (ghost, otherCopiesBounds (rows), area, ghostGap);
+    // A ghost looks for another place from where it stands, and leaves it
+    // only for a free one or a clearly less crowded one: a crowd with more
+    // ghosts than room comes to rest. Nothing around it changed since the
+    // last check: the answer is the same, without the search.
+    const auto occupied = otherCopiesBounds (rows);
+
+    if (! lastReflow.has_value() || lastReflow->ghost != ghost || lastReflow->area != area ||
+        lastReflow->occupied != occupied)
+        lastReflow = ReflowAnswer{ ghost, area, occupied,
+                                   CollisionResolver::settledPlace (ghost, occupied, area, ghostGap) };
+
+    const auto result = lastReflow->result;
 
     bool hasOwnRow = false;
     bool ownRowChanges = false;

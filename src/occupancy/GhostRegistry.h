@@ -144,10 +144,14 @@ public:
     */
     bool mayBeginHoverAt (juce::Point<int> screenPoint);
 
-    /** Moves this copy's ghost to the nearest place that keeps ghostGap pixels
-        clear of every other copy's rectangle inside area, and records it: the
-        file is written when the own row changes or is missing, or when
-        refreshInterval has passed since this copy last wrote its row.
+    /** Checks the place of this copy's ghost among the other copies'
+        rectangles inside area, and records it: the ghost stays where it is
+        while that keeps ghostGap pixels clear of every other copy; otherwise
+        it goes to the nearest place that does; where there is none it stays,
+        unless another place overlaps the others clearly less
+        (CollisionResolver::settledPlace). The file is written when the own
+        row changes or is missing, or when refreshInterval has passed since
+        this copy last wrote its row.
         When the ghost file is unavailable the ghost comes back unchanged and not moved.
     */
     Resolution reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area);
@@ -204,8 +208,18 @@ private:
     std::vector<juce::Rectangle<int>> otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const;
     void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
 
+    /** The last answer of reflowGhost() and what it was asked with. */
+    struct ReflowAnswer
+    {
+        juce::Rectangle<int> ghost;
+        juce::Rectangle<int> area;
+        std::vector<juce::Rectangle<int>> occupied;
+        Resolution result;
+    };
+
     WallClock wallClock;
     bool visibleSlotLost = false;
+    std::optional<ReflowAnswer> lastReflow;
 
     JUCE_DECLARE_NON_COPYABLE (GhostRegistry)
 };
