@@ -20,10 +20,17 @@ bool AskedPlaces::isOnTheWay (juce::Rectangle<int> reported, double now) const
 
     // A report may carry the position of one request and the size of
     // another (the window manager applies a move and a resize in two steps,
-    // or the window is read between them): the position gives it away.
+    // or the window is read between them).
+    const auto recent = [now] (const Asked& a) { return now - a.when <= horizon; };
+
     return std::any_of (places.begin(), places.end(),
-                        [reported, now] (const Asked& a)
-                        { return now - a.when <= horizon && a.place.getPosition() == reported.getPosition(); });
+                        [&] (const Asked& a) { return recent (a) && a.place.getPosition() == reported.getPosition(); })
+           && std::any_of (places.begin(), places.end(),
+                           [&] (const Asked& a)
+                           {
+                               return recent (a) && a.place.getWidth() == reported.getWidth()
+                                      && a.place.getHeight() == reported.getHeight();
+                           });
 }
 
 void AskedPlaces::clear()

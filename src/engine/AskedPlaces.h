@@ -31,8 +31,8 @@ public:
     void add (juce::Rectangle<int> place, double now);
 
     /** True when the rectangle is not the place asked for last, but has the
-        position of a place asked for within the horizon: the window manager
-        is still catching up.
+        position of a place and the size of a place (maybe another) asked for
+        within the horizon: the window manager is still catching up.
     */
     bool isOnTheWay (juce::Rectangle<int> reported, double now) const;
 

@@ -91,7 +91,9 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
     lastOwnMove = currentTime();
-    askedPlaces.add (bounds, lastOwnMove);
+
+    // What the window took: it may anchor or cut the rectangle asked for.
+    askedPlaces.add (host.windowBounds(), lastOwnMove);
 }
 
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
@@ -122,6 +124,9 @@ bool Engine::takeWindowManagerPlacement (double now)
 
     awaitedPlacement.reset();
 
+    if (restoreAskedSize (actual))
+        return false;
+
     // A compositing window manager that fell behind may still show a frame
     // drawn while the window had another size: one more, now that it has
     // caught up.
@@ -133,6 +138,7 @@ bool Engine::takeWindowManagerPlacement (double now)
     if (actual == asked)
     {
         refusedMoves = 0;
+        refusedSizes = 0;
         return false;
     }
 
@@ -173,6 +179,27 @@ bool Engine::takeWindowManagerPlacement (double now)
 
     savePending = true;
     savePendingSince = now;
+    return true;
+}
+
+bool Engine::restoreAskedSize (juce::Rectangle<int> reported)
+{
+    const auto asked = askedPlaces.latest (currentTime());
+
+    if (state == EngineState::stopped || ! asked.has_value() || (reported.getWidth() == asked->getWidth() && reported.getHeight() == asked->getHeight()))
+        return false;
+
+    // The window's size is the engine's own: a report of another (the window
+    // read while it was being made, before the window manager had answered)
+    // is no place to take, and the window is asked again for the place it
+    // should have, a few times at most.
+    if (refusedSizes < maximumRefusedMoves)
+    {
+        ++refusedSizes;
+        moveWindow (*asked);
+        awaitWindowManager (*asked);
+    }
+
     return true;
 }
 
@@ -686,7 +713,6 @@ void Engine::completeVisibleTransition()
 {
     stopTimer();
     moveWindow (visibleBounds);
-    awaitWindowManager (visibleBounds);
     setWindowResizable (true);
     host.presentApplication (settings());
 
@@ -763,7 +789,7 @@ void Engine::windowBoundsChanged()
 
     const auto current = host.windowBounds();
 
-    if (askedPlaces.isOnTheWay (current, lastWindowReport))
+    if (askedPlaces.isOnTheWay (current, lastWindowReport) || restoreAskedSize (current))
         return;
 
     if (state == EngineState::ghost)

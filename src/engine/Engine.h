@@ -208,6 +208,7 @@ private:
     void moveWindow (juce::Rectangle<int> bounds);
     void awaitWindowManager (juce::Rectangle<int> asked);
     bool takeWindowManagerPlacement (double now);
+    bool restoreAskedSize (juce::Rectangle<int> reported);
     void keepWindowOffPanels();
     void setWindowResizable (bool resizable);
     void savePlacementNow();
@@ -293,6 +294,9 @@ private:
 
     /** Own moves in a row that the window manager put elsewhere. */
     int refusedMoves = 0;
+
+    /** Times in a row the window was asked again for a size it lost. */
+    int refusedSizes = 0;
 
     /** Where the window manager was seen to let windows be on a display (by
         its whole area), narrower than the work area it publishes.

@@ -40,6 +40,16 @@ protected:
         return *window;
     }
 
+    /** The window, with its engine stopped once it has placed it, for tests
+        that put the window where the engine would: a running engine gives
+        the window back the size it asked for itself.
+    */
+    MainWindow& makeWindowPlacedByHand()
+    {
+        makeWindow().getEngine()->shutdown();
+        return *window;
+    }
+
     /** Puts the window at a rectangle without anchoring and shows a face. */
     void placeAt (juce::Rectangle<int> bounds, ContentMode mode)
     {
@@ -70,7 +80,7 @@ TEST_F (MainWindowFixture, OpensBorderlessAtTheDefaultRectangleShowingTheCalcula
 
 TEST_F (MainWindowFixture, WideningTheCalculatorKeepsTheRightEdgeAndTopInsideTheUserArea)
 {
-    auto& w = makeWindow();
+    auto& w = makeWindowPlacedByHand();
 
     struct Case
     {
@@ -94,7 +104,7 @@ TEST_F (MainWindowFixture, WideningTheCalculatorKeepsTheRightEdgeAndTopInsideThe
 
 TEST_F (MainWindowFixture, OtherChangesTakeTheRequestedRectangleUnchanged)
 {
-    auto& w = makeWindow();
+    auto& w = makeWindowPlacedByHand();
 
     struct Case
     {
@@ -122,7 +132,7 @@ TEST_F (MainWindowFixture, NarrowingAPanelIsAnchoredAndUsesTheDisplayOfTheCurren
 {
     useDisplays ({ { { 0, 0, 1000, 800 }, { 0, 0, 1000, 800 }, 1.0 },
                    { { 1000, 0, 1000, 800 }, { 1000, 100, 1000, 700 }, 1.0 } });
-    auto& w = makeWindow();
+    auto& w = makeWindowPlacedByHand();
 
     // Mostly on the left display; the narrower panel would lie on the right one.
     placeAt ({ 300, 20, 1000, 600 }, ContentMode::settings);

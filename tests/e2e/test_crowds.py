@@ -150,5 +150,35 @@ class CrowdTest(DesktopTestCase):
         self.assertEqual(crowd.apps[0].visible_rows(), [])
 
 
+    def size_hints(self, window):
+        """(minimum, maximum) sizes in the window's WM_NORMAL_HINTS."""
+        text = self.display.run("xprop", "-id", str(window), "WM_NORMAL_HINTS")
+        found = {kind: tuple(int(v) for v in re.search(rf"program specified {kind} size: (\d+) by (\d+)",
+                                                         text).groups())
+                 for kind in ("minimum", "maximum")}
+        return found["minimum"], found["maximum"]
+
+    def test_copies_started_at_once_each_get_their_real_size(self):
+        for storm in range(2):
+            home = self.new_home()
+            crowd = Crowd(self, home)
+            crowd.start(CROWDS[1])
+
+            # Once every copy has settled, what the X server shows, what the
+            # size hints say and what each copy recorded agree on the real size.
+            time.sleep(3)
+            geometries = crowd.geometries()
+            rows = {row["pid"]: row for row in crowd.apps[0].occupancy_rows()}
+            for app in crowd.apps:
+                rect = geometries[int(app.window)]
+                what = f"storm {storm + 1}, pid {app.pid}"
+                self.assertIn(rect[2:], (WINDOW_SIZE, GHOST_SIZE), f"{what}: window {rect}")
+                self.assertEqual(self.size_hints(app.window), (rect[2:], rect[2:]), what)
+                self.assertEqual((rows[app.pid]["width"], rows[app.pid]["height"]), rect[2:], what)
+            saved = crowd.apps[0].settings()["visible"]["bounds"]
+            self.assertEqual((saved["width"], saved["height"]), WINDOW_SIZE)
+            crowd.quit_all()
+
+
 if __name__ == "__main__":
     unittest.main()

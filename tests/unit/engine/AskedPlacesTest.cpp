@@ -33,6 +33,7 @@ TEST (AskedPlacesTest, AReportOfAnEarlierPlaceIsTheWindowManagerCatchingUp)
         { "the first frame's position with the ghost's size", { 109, 113, 210, 310 }, true },
         { "the last place's position with an old size", { 988, 0, 403, 595 }, true },
         { "a place never asked for", { 980, 8, 210, 310 }, false },
+        { "an asked position with a size never asked for", { 988, 0, 128, 128 }, false },
     };
 
     for (const auto& c : cases)
