@@ -100,6 +100,16 @@ class FullDiskTest(AppTestCase):
         wait_for(lambda: [r["pid"] for r in second.visible_rows()] == [second.pid],
                  what="the open window's row in the visible file")
 
+        # A copy that quits while the disk is full again ends at once and
+        # takes its rows along; the files stay whole.
+        filler = fill(home)
+        first.process.terminate()
+        self.assertEqual(first.wait_exit(), 0)
+        self.assertEqual(first.own_rows(first.occupancy_rows()), [])
+        second.assert_running()
+        self.assert_files_whole(second)
+        self.assertEqual((second.settings()["settings"] or {}).get("pinned"), True)
+
 
 if __name__ == "__main__":
     unittest.main()
