@@ -91,7 +91,7 @@ class Crowd:
 class CrowdTest(DesktopTestCase):
     window_manager = "openbox"
 
-    # Each copy holds several connections to the X server: forty copies take
+    # Each copy holds about eight connections to the X server: forty copies take
     # more than the 256 clients an X server accepts by default.
     display_args = ("-maxclients", "1024")
 
