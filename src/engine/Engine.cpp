@@ -890,12 +890,14 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            // The window system reports the pointer entering a window that
-            // moved under it at a position read against where the window is
-            // believed to be, which a busy window manager may not have made
-            // true yet, for seconds: only a pointer that has really left the
-            // anchor starts a hover.
-            else if (screenPosition != hoverAnchor && host.pointerScreenPosition() != hoverAnchor)
+            // Right after the engine moved the window, and for as long as
+            // the window manager has not caught up with the move (a busy one
+            // takes seconds), the window system may report the pointer
+            // entering it at a position read against the moved window: then
+            // only a pointer that has really left the anchor starts a hover.
+            else if (screenPosition != hoverAnchor
+                     && ((currentTime() - lastOwnMove >= ownMoveEcho && ! awaitedPlacement.has_value())
+                         || host.pointerScreenPosition() != hoverAnchor))
             {
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);

@@ -153,7 +153,27 @@ TEST_F (EngineWindowManagerTest, AWindowManagerSecondsBehindIsNeverTakenAtAPlace
     engine->windowBoundsChanged();
     enterAndLeave();
     const auto movesAsked = host.moves.size();
-    live (12000.0);
+
+    // The pointer comes to rest where the ghost goes while it shrinks; for
+    // seconds after it settled the window system keeps reporting the pointer
+    // entering it at positions read against places it does not have yet.
+    double settledAt = -1.0;
+
+    for (double elapsed = 0.0; elapsed < 12000.0; elapsed += 16.0)
+    {
+        tickAfter (16.0);
+        keepOtherCopyAlive();
+
+        if (state() == EngineState::ghosting && host.pointer != access().ghostTarget().getCentre())
+            host.pointer = access().ghostTarget().getCentre();
+        else if (state() == EngineState::ghost && settledAt < 0.0)
+            settledAt = elapsed;
+
+        if (settledAt >= 0.0 && elapsed - settledAt < 2500.0)
+            engine->pointerEntered (host.pointer + juce::Point<int> (7, -5));
+
+        ASSERT_NE (state(), EngineState::revealing) << "the ghost opened under a pointer that did not move";
+    }
 
     expectAtRest ("a window manager seconds behind");
     EXPECT_EQ (access().ghostTarget(), host.bounds);

@@ -101,9 +101,17 @@ class CrowdTest(DesktopTestCase):
         opened and none left the screen. Returns the ghosts."""
         start = time.monotonic()
         samples = []
+        opened = []
+        all_ghosts = False
         while time.monotonic() - start < REST_WITHIN + REST_FOR:
             samples.append((time.monotonic() - start, crowd.geometries()))
+            # Once every copy has left the visible file, none may come back.
+            rows = crowd.apps[0].visible_rows()
+            all_ghosts = all_ghosts or not rows
+            if all_ghosts:
+                opened += [(round(samples[-1][0], 1), row["pid"]) for row in rows]
             time.sleep(0.2)
+        self.assertTrue(all_ghosts, f"{what}: copies stayed open")
 
         last_move = 0.0
         moved_late = set()
@@ -116,10 +124,15 @@ class CrowdTest(DesktopTestCase):
         print(f"{what}: {len(crowd.apps)} copies, last move {last_move:.1f} s after the command, "
               f"{len(samples)} samples")
 
-        for when, geometries in samples:
+        # No ghost opened, and none rested off the screen (a window manager
+        # that moves a window before it resizes it shows it for a moment at
+        # its new place with its old size).
+        self.assertEqual(opened, [], f"{what}: copies opened (seconds, pid)")
+        for (_, before), (when, geometries) in zip(samples, samples[1:]):
             self.assertEqual(len(geometries), len(crowd.apps), f"{what}: a window is missing at {when:.1f} s")
             for window, rect in geometries.items():
-                self.assertTrue(inside_screen(rect), f"{what}: window {window} at {rect} is off the screen")
+                if before.get(window) == rect:
+                    self.assertTrue(inside_screen(rect), f"{what}: window {window} at {rect} is off the screen")
                 if when > REST_WITHIN:
                     self.assertEqual(rect[2:], GHOST_SIZE, f"{what}: window {window} is {rect} at {when:.1f} s")
         self.assertFalse(moved_late, f"{what}: {len(moved_late)} windows still moved after {REST_WITHIN:.0f} s "
