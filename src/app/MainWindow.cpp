@@ -27,6 +27,11 @@ MainWindow::MainWindow()
     setOpaque (false);
     setAlwaysOnTop (true);
     setDropShadowEnabled (true);
+
+    // The window is made at the calculator's size, never at the document
+    // window's smallest one: a busy window manager may report the window as
+    // it was made before it has given it the size asked for next.
+    setBounds (ApplicationDescriptor::calculator().defaultBounds);
     addToDesktop();
 
     // The desktop's icon for the window (task bars, switchers): the same

@@ -95,10 +95,8 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     host.setWindowBounds (bounds);
     lastOwnMove = currentTime();
 
-    if (ownMoves.size() >= maximumOwnMovesKept)
-        ownMoves.erase (ownMoves.begin());
-
-    ownMoves.push_back (bounds);
+    // What the window took: it may anchor or cut the rectangle asked for.
+    askedPlaces.add (host.windowBounds(), lastOwnMove);
 }
 
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
@@ -115,18 +113,23 @@ bool Engine::takeWindowManagerPlacement (double now)
     const auto asked = *awaitedPlacement;
     const auto actual = host.windowBounds();
 
-    // A place the engine itself asked for on the way is one the window
-    // manager has not caught up from yet.
-    const auto onTheWay =
-        actual != asked && std::find (ownMoves.begin(), ownMoves.end(), actual) != ownMoves.end();
-    const auto quiet =
-        now - lastOwnMove >= windowManagerAnswerTime && now - lastWindowReport >= windowManagerAnswerTime;
+    // A place the engine itself asked for earlier is one the window manager
+    // has not caught up from yet: a busy one works through its requests for
+    // seconds, reporting each, and is only taken at its word once it has
+    // been silent for the answer limit.
+    const auto sinceMove = now - lastOwnMove;
+    const auto sinceReport = now - lastWindowReport;
+    const auto onTheWay = actual != asked && askedPlaces.isOnTheWay (actual, now);
+    const auto quiet = sinceMove >= windowManagerAnswerTime && sinceReport >= windowManagerAnswerTime;
 
-    if ((onTheWay || ! quiet) && now - lastOwnMove < windowManagerAnswerLimit)
+    if (onTheWay ? sinceMove < windowManagerAnswerLimit || sinceReport < windowManagerAnswerLimit
+                 : ! quiet && sinceMove < windowManagerAnswerLimit)
         return false;
 
     awaitedPlacement.reset();
-    ownMoves.clear();
+
+    if (restoreAskedSize (actual))
+        return false;
 
     // A compositing window manager that fell behind may still show a frame
     // drawn while the window had another size: one more, now that it has
@@ -139,6 +142,7 @@ bool Engine::takeWindowManagerPlacement (double now)
     if (actual == asked)
     {
         refusedMoves = 0;
+        refusedSizes = 0;
         return false;
     }
 
@@ -179,6 +183,27 @@ bool Engine::takeWindowManagerPlacement (double now)
 
     savePending = true;
     savePendingSince = now;
+    return true;
+}
+
+bool Engine::restoreAskedSize (juce::Rectangle<int> reported)
+{
+    const auto asked = askedPlaces.latest (currentTime());
+
+    if (state == EngineState::stopped || ! asked.has_value() || (reported.getWidth() == asked->getWidth() && reported.getHeight() == asked->getHeight()))
+        return false;
+
+    // The window's size is the engine's own: a report of another (the window
+    // read while it was being made, before the window manager had answered)
+    // is no place to take, and the window is asked again for the place it
+    // should have, a few times at most.
+    if (refusedSizes < maximumRefusedMoves)
+    {
+        ++refusedSizes;
+        moveWindow (*asked);
+        awaitWindowManager (*asked);
+    }
+
     return true;
 }
 
@@ -861,7 +886,6 @@ void Engine::completeVisibleTransition()
 {
     stopTimer();
     moveWindow (visibleBounds);
-    awaitWindowManager (visibleBounds);
     setWindowResizable (true);
     host.presentApplication (settings());
 
@@ -937,6 +961,9 @@ void Engine::windowBoundsChanged()
         return;
 
     const auto current = host.windowBounds();
+
+    if (askedPlaces.isOnTheWay (current, lastWindowReport) || restoreAskedSize (current))
+        return;
 
     if (state == EngineState::ghost)
     {
@@ -1038,12 +1065,14 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            // Right after the engine moved the window, the window system may
-            // report the pointer entering it at a position read against the
-            // moved window: then only a pointer that has really left the
-            // anchor starts a hover.
+            // Right after the engine moved the window, and for as long as
+            // the window manager has not caught up with the move (a busy one
+            // takes seconds), the window system may report the pointer
+            // entering it at a position read against the moved window: then
+            // only a pointer that has really left the anchor starts a hover.
             else if (screenPosition != hoverAnchor
-                     && (currentTime() - lastOwnMove >= ownMoveEcho || host.pointerScreenPosition() != hoverAnchor))
+                     && ((currentTime() - lastOwnMove >= ownMoveEcho && ! awaitedPlacement.has_value())
+                         || host.pointerScreenPosition() != hoverAnchor))
             {
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
@@ -1410,6 +1439,7 @@ void Engine::dragStarted()
     dragging = true;
     quietUntil = 0.0;
     awaitedPlacement.reset();
+    askedPlaces.clear();
 
     if (state == EngineState::leaving)
         state = EngineState::visible;

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationDescriptor.h"
 #include "app/WindowHost.h"
+#include "engine/AskedPlaces.h"
 #include "engine/EngineSources.h"
 #include "engine/EngineState.h"
 #include "engine/EventLoopTimer.h"
@@ -66,10 +67,11 @@ public:
     static constexpr double overlapCheckInterval = 1000.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
-    /** For this long after the engine moved the window, a pointer report
-        counts as a move only when the pointer really left the hover anchor:
-        the window system reports the pointer entering a window that moved
-        under it, at a position read against the window's new place.
+    /** For this long after the engine moved the window, and until the window
+        manager has answered the move, a pointer report counts as a move only
+        when the pointer really left the hover anchor: the window system
+        reports the pointer entering a window that moved under it, at a
+        position read against the window's new place.
     */
     static constexpr double ownMoveEcho = 500.0;
 
@@ -83,7 +85,9 @@ public:
     static constexpr double windowManagerAnswerTime = 150.0;
 
     /** The real place is taken at the latest this long (ms) after the
-        engine's last own move, even while the window still reports moves.
+        engine's last own move, even while the window still reports moves;
+        a place the engine asked for earlier on the way (AskedPlaces) only
+        once the window has also reported nothing for this long.
     */
     static constexpr double windowManagerAnswerLimit = 2000.0;
 
@@ -272,6 +276,7 @@ private:
     void moveWindow (juce::Rectangle<int> bounds);
     void awaitWindowManager (juce::Rectangle<int> asked);
     bool takeWindowManagerPlacement (double now);
+    bool restoreAskedSize (juce::Rectangle<int> reported);
     void keepWindowOffPanels();
     void setWindowResizable (bool resizable);
     void savePlacementNow();
@@ -373,14 +378,14 @@ private:
     */
     std::optional<juce::Rectangle<int>> awaitedPlacement;
 
-    /** The places the engine asked for since the window manager last
-        answered (the latest maximumOwnMovesKept of them).
-    */
-    std::vector<juce::Rectangle<int>> ownMoves;
-    static constexpr size_t maximumOwnMovesKept = 64;
+    /** The places the engine asked the window manager for lately. */
+    AskedPlaces askedPlaces;
 
     /** Own moves in a row that the window manager put elsewhere. */
     int refusedMoves = 0;
+
+    /** Times in a row the window was asked again for a size it lost. */
+    int refusedSizes = 0;
 
     /** Where the window manager was seen to let windows be on a display (by
         its whole area), narrower than the work area it publishes.

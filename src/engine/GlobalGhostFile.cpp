@@ -68,7 +68,11 @@ bool GlobalGhostFile::write (const juce::File& file, double issuedAt)
     object->setProperty ("command", "ghost-all");
     object->setProperty ("issuedAt", issuedAt);
 
-    return JsonFile::write (file, juce::var (object.get()));
+    const juce::var value (object.get());
+
+    // Where no new file can be made (a full disk), the stamp goes over the
+    // file's own bytes: its writers and the copies that poll it hold its lock.
+    return JsonFile::write (file, value) || JsonFile::overwriteInPlace (file, value);
 }
 
 } // namespace VELMOR

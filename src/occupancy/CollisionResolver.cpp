@@ -164,6 +164,40 @@ Resolution CollisionResolver::nearestAvailable (juce::Rectangle<int> preferred,
     return { best, best != preferred, true };
 }
 
+Resolution CollisionResolver::settledPlace (juce::Rectangle<int> current,
+                                           const std::vector<juce::Rectangle<int>>& occupied,
+                                           juce::Rectangle<int> area, int gap)
+{
+    const auto fitted = fitInto (current, area);
+
+    if (occupied.empty() || ! isBlocked (fitted, occupied, gap))
+        return { fitted, fitted != current, false };
+
+    const auto nearest = nearestAvailable (current, occupied, area, gap);
+
+    if (! nearest.overlapping)
+        return nearest;
+
+    // No free place: the least-overlapping answer from here is another place
+    // than here even when it is hardly better, and every such move gives the
+    // others a new overlap to answer. Only a move that at least halves the
+    // overlap, by a fair part of the ghost's own size, is worth one.
+    const auto here = static_cast<juce::int64> (overlapScore (fitted, occupied));
+    const auto there = static_cast<juce::int64> (overlapScore (nearest.bounds, occupied));
+    const auto worthwhile =
+        static_cast<juce::int64> (fitted.getWidth()) * fitted.getHeight() / worthwhileOverlapShare;
+
+    if (there <= here / 2 && here - there >= worthwhile)
+        return nearest;
+
+    return { fitted, fitted != current, true };
+}
+
+int CollisionResolver::overlapArea (juce::Rectangle<int> rectangle, const std::vector<juce::Rectangle<int>>& occupied)
+{
+    return overlapScore (rectangle, occupied);
+}
+
 juce::Rectangle<int> CollisionResolver::fitInto (juce::Rectangle<int> r, juce::Rectangle<int> area)
 {
     const auto width = juce::jmin (r.getWidth(), area.getWidth());

@@ -29,10 +29,36 @@ public:
                                         const std::vector<juce::Rectangle<int>>& occupied, juce::Rectangle<int> area,
                                         int gap);
 
+    /** Where a rectangle that already stands at current should be among the
+        occupied ones: where it is, fitted into the area, while that place
+        keeps the gap; otherwise the nearest free place (as nearestAvailable
+        finds it). When no place is free it moves only to one that overlaps
+        the occupied rectangles at most half as much as where it stands, by
+        at least 1 / worthwhileOverlapShare of its own area, and otherwise
+        stays, with overlapping set either way.
+
+        So a crowd of ghosts with more members than room comes to rest: each
+        move lowers the total overlap of the crowd (or, when free, the number
+        of gaps it breaks), and a ghost that cannot do better stays put until
+        something around it changes.
+    */
+    static Resolution settledPlace (juce::Rectangle<int> current, const std::vector<juce::Rectangle<int>>& occupied,
+                                    juce::Rectangle<int> area, int gap);
+
+    /** The sum of the areas the rectangle shares with each occupied
+        rectangle (the gap not counted), as the least-overlap search scores it.
+    */
+    static int overlapArea (juce::Rectangle<int> rectangle, const std::vector<juce::Rectangle<int>>& occupied);
+
     /** Cuts a rectangle to the area's width and height, then moves it just
         inside the area (testing the area's left and top edges first).
     */
     static juce::Rectangle<int> fitInto (juce::Rectangle<int> rectangle, juce::Rectangle<int> area);
+
+    /** A ghost with no free place moves to a less overlapping one only when
+        that removes at least this share (1 / n) of its own area in overlap.
+    */
+    static constexpr int worthwhileOverlapShare = 16;
 
     /** Step of the grid of fallback positions, in pixels. */
     static constexpr int gridStep = 16;

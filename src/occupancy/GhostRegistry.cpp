@@ -163,7 +163,15 @@ bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<Occu
 
     // A copy that dies while writing can then never take the other copies'
     // rows with it.
-    return JsonFile::write (file, juce::var (elements));
+    const juce::var value (elements);
+
+    if (JsonFile::write (file, value))
+        return true;
+
+    // No new file can be made (a full disk, a quota, a folder made read-only):
+    // the rows go over the file's own bytes, which every copy reads and
+    // writes only under the file's lock, held here.
+    return JsonFile::overwriteInPlace (file, value);
 }
 
 void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double) const
@@ -342,12 +350,14 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
 
     eraseOwnEntries (rows);
     rows.push_back (claim);
-
-    if (! writeEntries (visibleFile, rows))
-        return false;
-
-    lastVisibleWrite = now;
     visibleSlotLost = false;
+
+    // The lock decided: a row that cannot be written (a full disk) takes the
+    // window from nobody. It is written by the next claim or heartbeat that
+    // can, which comes at once since the last write time stays behind.
+    if (writeEntries (visibleFile, rows))
+        lastVisibleWrite = now;
+
     return true;
 }
 
@@ -419,9 +429,10 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
         removeDeadVisibleEntries (rows, now);
 
         // Only a file that changes is written: a pointer resting on a ghost
-        // asks this on every tick.
-        if (rows.size() != count && ! writeEntries (visibleFile, rows))
-            return false;
+        // asks this on every tick. A write that fails (a full disk) only
+        // leaves the dead rows for the next update to drop.
+        if (rows.size() != count)
+            writeEntries (visibleFile, rows);
 
         if (anotherCopyIsVisible (rows, now))
             return false;
@@ -449,13 +460,8 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
             }
         }
 
-        if (hasOwnRow)
-        {
+        if (hasOwnRow && writeEntries (ghostFile, rows))
             lastGhostWrite = now;
-
-            if (! writeEntries (ghostFile, rows))
-                return false;
-        }
     }
 
     const auto top = topGhostAt (rows, screenPoint);
@@ -473,7 +479,18 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
-    const auto result = CollisionResolver::nearestAvailable (ghost, otherCopiesBounds (rows), area, ghostGap);
+    // A ghost looks for another place from where it stands, and leaves it
+    // only for a free one or a clearly less crowded one: a crowd with more
+    // ghosts than room comes to rest. Nothing around it changed since the
+    // last check: the answer is the same, without the search.
+    const auto occupied = otherCopiesBounds (rows);
+
+    if (! lastReflow.has_value() || lastReflow->ghost != ghost || lastReflow->area != area ||
+        lastReflow->occupied != occupied)
+        lastReflow = ReflowAnswer{ ghost, area, occupied,
+                                   CollisionResolver::settledPlace (ghost, occupied, area, ghostGap) };
+
+    const auto result = lastReflow->result;
 
     bool hasOwnRow = false;
     bool ownRowChanges = false;

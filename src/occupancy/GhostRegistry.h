@@ -74,7 +74,9 @@ public:
 
     /** Replaces the file's content with exactly these rows, through a temporary
         sibling that is then moved over the file. Creates the folder if needed.
-        Returns true only when the new file is in place. Does not take the lock.
+        Where no new file can be made (a full disk), the rows are written over
+        the file's own bytes, as only a holder of the file's lock may do.
+        Returns true only when the new rows are in place. Does not take the lock.
     */
     bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const;
 
@@ -115,8 +117,9 @@ public:
         A claim that is not exclusive, for an unpinned window whose own row
         went stale while another copy took the slot, is refused too and marks
         the slot as lost (see hasLostVisibleSlot()).
-        Returns true when the own row was written; false when refused, or when
-        the lock or the write failed.
+        Returns true when the claim stands: the own row was written, or could
+        not be (a full disk) and is written by the next claim or heartbeat
+        that can; false when refused or when the lock was not available.
     */
     bool writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned, bool exclusive);
 
@@ -138,16 +141,21 @@ public:
     /** Decides whether a hover at this screen point may begin for this copy:
         no other copy is visible (with a live row), and among the ghosts
         containing the point this copy's lies on top (largest order; within
-        orderTieWindow the greater owner). Returns false too when a file is
-        unavailable. The visible file is written only when dead rows were
-        dropped, the own ghost row refreshed at most once per refreshInterval.
+        orderTieWindow the greater owner). Returns false too when a file's
+        lock is not available; a write that fails changes no answer. The
+        visible file is written only when dead rows were dropped, the own
+        ghost row refreshed at most once per refreshInterval.
     */
     bool mayBeginHoverAt (juce::Point<int> screenPoint);
 
-    /** Moves this copy's ghost to the nearest place that keeps ghostGap pixels
-        clear of every other copy's rectangle inside area, and records it: the
-        file is written when the own row changes or is missing, or when
-        refreshInterval has passed since this copy last wrote its row.
+    /** Checks the place of this copy's ghost among the other copies'
+        rectangles inside area, and records it: the ghost stays where it is
+        while that keeps ghostGap pixels clear of every other copy; otherwise
+        it goes to the nearest place that does; where there is none it stays,
+        unless another place overlaps the others clearly less
+        (CollisionResolver::settledPlace). The file is written when the own
+        row changes or is missing, or when refreshInterval has passed since
+        this copy last wrote its row.
         When the ghost file is unavailable the ghost comes back unchanged and not moved.
     */
     Resolution reflowGhost (juce::Rectangle<int> ghost, juce::Rectangle<int> area);
@@ -204,8 +212,18 @@ private:
     std::vector<juce::Rectangle<int>> otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const;
     void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
 
+    /** The last answer of reflowGhost() and what it was asked with. */
+    struct ReflowAnswer
+    {
+        juce::Rectangle<int> ghost;
+        juce::Rectangle<int> area;
+        std::vector<juce::Rectangle<int>> occupied;
+        Resolution result;
+    };
+
     WallClock wallClock;
     bool visibleSlotLost = false;
+    std::optional<ReflowAnswer> lastReflow;
 
     JUCE_DECLARE_NON_COPYABLE (GhostRegistry)
 };

@@ -245,6 +245,48 @@ bool JsonFile::write (const juce::File& target, const juce::var& value, const ju
     return ! synced || syncFolder (target.getParentDirectory());
 }
 
+bool JsonFile::overwriteInPlace (const juce::File& target, const juce::var& value)
+{
+    const auto text = juce::JSON::toString (value, true, 15);
+    const auto* data = text.toRawUTF8();
+    const auto size = text.getNumBytesAsUTF8();
+
+    ScopedDescriptor file (
+        ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+
+    if (file.get() < 0 || ::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    // The room is reserved before a byte is written: where it cannot be had,
+    // the old text stays whole. A file system that cannot reserve says how
+    // much room the file holds.
+    const auto reserved = ::posix_fallocate (file.get(), 0, (off_t) juce::jmax ((size_t) 1, size));
+    const auto cannotReserve = reserved == EOPNOTSUPP || reserved == EINVAL;
+
+    if (reserved != 0 && ! (cannotReserve && (juce::uint64) size <= (juce::uint64) info.st_blocks * 512u))
+        return false;
+
+    for (size_t written = 0; written < size;)
+    {
+        const auto count = ::pwrite (file.get(), data + written, size - written, (off_t) written);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count <= 0)
+            return false;
+
+        written += (size_t) count;
+    }
+
+    while (::ftruncate (file.get(), (off_t) size) != 0)
+        if (errno != EINTR)
+            return false;
+
+    return file.close();
+}
+
 bool JsonFile::write (const juce::File& target, const juce::var& value, Durability durability)
 {
     return write (target, value, target.getSiblingFile (target.getFileName() + ".tmp-" + juce::Uuid().toString()),

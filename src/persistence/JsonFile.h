@@ -82,6 +82,21 @@ public:
     static bool write (const juce::File& target, const juce::var& value, const juce::File& temporary,
                        Durability durability = Durability::cached);
 
+    /** Writes a value as one line of JSON over the file's own bytes, for
+        when no new file can be made (the disk or the user's quota is full):
+        the file's own space needs none. Only a file whose every reader and
+        writer holds a lock the caller holds may be written so, since a
+        reader that does not could see a part of the new text; a writer that
+        dies meanwhile leaves a file that reads as malformed.
+
+        The text is written only when the space it needs is the file's
+        already (reserved first, so a failure leaves the old text whole);
+        then the file is cut to the text's length. Returns true only when the
+        new text is in place; false, the file unchanged, when there is no
+        regular file there or no room.
+    */
+    static bool overwriteInPlace (const juce::File& target, const juce::var& value);
+
     /** The same through a temporary of this write's own, the target's name
         followed by ".tmp-" and a fresh UUID: writers of one file that run at
         the same moment (several copies, or a copy dying while it writes)

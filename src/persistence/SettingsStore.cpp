@@ -306,9 +306,16 @@ bool SettingsStore::save (const PersistentState& state, UserInterProcessLock::Wa
         JsonFile::keepAside (file, getUnreadableCopy());
 
     // A write that failed (a full disk, something in the file's place) is
-    // tried again by the next save, not on every tick.
+    // tried again by the next save, or by refresh() once writeRetryInterval
+    // has passed: a change made while the disk is full is saved once there
+    // is room again, whatever the user does meanwhile.
     if (! write (merged, allChoices & ~nowKnown))
+    {
+        writeOwedSince = juce::Time::getMillisecondCounterHiRes();
         return false;
+    }
+
+    writeOwedSince.reset();
 
     onDisk = merged.settings;
     known = nowKnown;
@@ -321,7 +328,10 @@ bool SettingsStore::save (const PersistentState& state, UserInterProcessLock::Wa
 
 std::optional<Settings> SettingsStore::refresh (const PersistentState& state)
 {
-    if (saveOwed && ! save (state))
+    const auto writeDue =
+        writeOwedSince.has_value() && juce::Time::getMillisecondCounterHiRes() - *writeOwedSince >= writeRetryInterval;
+
+    if ((saveOwed || writeDue) && ! save (state))
         return std::nullopt;
 
     // A file that cannot be read, or has no settings, is no copy's choice.

@@ -53,6 +53,9 @@ public:
     */
     PersistentState begin();
 
+    /** How long (ms) refresh() waits before it tries a failed write again. */
+    static constexpr double writeRetryInterval = 1000.0;
+
     /** Name of the lock that makes a save one read-merge-write of the file. */
     static constexpr const char* lockName = "VELMOR-Settings-v1";
 
@@ -69,7 +72,8 @@ public:
         settings change. Returns false when the lock was not available within
         the wait, or the file could not be read and nothing changed (the save
         is then owed, and refresh() writes it once it can), or the write
-        failed (the next save tries again); the previous file then stays.
+        failed (the next save tries again, and refresh() once
+        writeRetryInterval has passed); the previous file then stays.
     */
     bool save (const PersistentState& state, UserInterProcessLock::Wait wait = {});
 
@@ -187,6 +191,9 @@ private:
     bool unreadable = false;
 
     bool saveOwed = false;
+
+    /** Since when (ms) a write that failed is owed. */
+    std::optional<double> writeOwedSince;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsStore)
 };

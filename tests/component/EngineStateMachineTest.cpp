@@ -80,9 +80,7 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
           EngineState::hoverPending, 16 },
         { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, 16 },
         { "hover delay over, slot free", [&] { tickAfter (30); }, EngineState::revealing, 16 },
-        { "grown back, pointer inside, the window manager's answer awaited",
-          [&] { runFor (Engine::revealDuration); }, EngineState::visible, Engine::busyPeriod },
-        { "the answer taken: at rest", [&] { runFor (Engine::windowManagerAnswerTime + 32); }, EngineState::visible,
+        { "grown back, pointer inside: at rest", [&] { runFor (Engine::revealDuration); }, EngineState::visible,
           Engine::visiblePeriod },
     };
 

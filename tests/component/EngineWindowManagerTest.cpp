@@ -140,6 +140,86 @@ TEST_F (EngineWindowManagerTest, ASlowWindowManagersLateReportsOfThePlacesOnTheW
     EXPECT_NE (std::find (host.calls.rbegin(), lastReport, juce::String ("presentGhost")), lastReport);
 }
 
+TEST_F (EngineWindowManagerTest, AWindowManagerSecondsBehindIsNeverTakenAtAPlaceOnTheWay)
+{
+    startEngine();
+    keepOtherCopyAlive();
+    // Many copies glide at once: the window manager answers one request in
+    // every eighth tick, and is still working through the ghost's frames
+    // seconds after the engine asked for the last one.
+    host.windowManager = [] (Rect r) { return r; };
+    host.answersPerDelivery = 1;
+    host.deliveryInterval = 8;
+
+    host.bounds = { 100, 0, 420, 620 };
+    engine->windowBoundsChanged();
+    enterAndLeave();
+    const auto movesAsked = host.moves.size();
+
+    // The pointer comes to rest where the ghost goes while it shrinks; for
+    // seconds after it settled the window system keeps reporting the pointer
+    // entering it at positions read against places it does not have yet.
+    double settledAt = -1.0;
+
+    for (double elapsed = 0.0; elapsed < 12000.0; elapsed += 16.0)
+    {
+        tickAfter (16.0);
+        keepOtherCopyAlive();
+
+        if (state() == EngineState::ghosting && host.pointer != access().ghostTarget().getCentre())
+            host.pointer = access().ghostTarget().getCentre();
+        else if (state() == EngineState::ghost && settledAt < 0.0)
+            settledAt = elapsed;
+
+        if (settledAt >= 0.0 && elapsed - settledAt < 2500.0)
+            engine->pointerEntered (host.pointer + juce::Point<int> (7, -5));
+
+        ASSERT_NE (state(), EngineState::revealing) << "the ghost opened under a pointer that did not move";
+    }
+
+    expectAtRest ("a window manager seconds behind");
+    EXPECT_EQ (access().ghostTarget(), host.bounds);
+    EXPECT_EQ (access().persistentState().ghost.bounds, host.bounds);
+
+    // The frames of one shrink and one glide: no move asked from a place on the way.
+    EXPECT_LE (host.moves.size() - movesAsked, 40u) << "the ghost kept moving while the window manager caught up";
+}
+
+TEST_F (EngineWindowManagerTest, AWindowReadAtASizeItWasNeverGivenIsGivenItsOwnAgainAndThatSizeIsNeverSaved)
+{
+    for (const Rect misread : { Rect{ 0, 0, 128, 128 }, Rect{ 100, 100, 128, 128 } })
+    {
+        SCOPED_TRACE (misread.toString());
+        startEngine();
+        const auto asked = host.bounds;
+        ASSERT_EQ (asked.getWidth(), 420);
+
+        // Many copies start at once: the window is read as it was made,
+        // before the window manager has given it the place asked for.
+        host.moveByWindowManager (misread);
+        runFor (1000.0);
+
+        EXPECT_EQ (host.bounds, asked);
+        EXPECT_EQ (access().visibleBounds(), asked);
+        EXPECT_EQ (access().persistentState().visible.bounds, asked);
+        EXPECT_EQ (ownRow().bounds, asked);
+
+        // Its ghost and the window it opens into keep the real size.
+        enterAndLeave();
+        runFor (1000.0);
+        ASSERT_EQ (state(), EngineState::ghost);
+        EXPECT_EQ (host.bounds.getWidth(), 210);
+        pointAt (host.bounds.getCentre() + juce::Point<int> (1, 1));
+        runFor (1000.0);
+        EXPECT_EQ (host.bounds, asked);
+
+        engine.reset();
+        ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                         .getChildFile ("VELMOR")
+                         .deleteRecursively());
+    }
+}
+
 TEST_F (EngineWindowManagerTest, AWindowManagerThatNeverLetsTheGhostBeWhereAskedEndsItsGlidesAfterAFewTries)
 {
     startEngine();

@@ -41,6 +41,16 @@ protected:
         return *window;
     }
 
+    /** The window, with its engine stopped once it has placed it, for tests
+        that put the window where the engine would: a running engine gives
+        the window back the size it asked for itself.
+    */
+    MainWindow& makeWindowPlacedByHand()
+    {
+        makeWindow().getEngine()->shutdown();
+        return *window;
+    }
+
     /** Puts the window at a rectangle without anchoring and shows a face. */
     void placeAt (juce::Rectangle<int> bounds, ContentMode mode)
     {
@@ -71,7 +81,7 @@ TEST_F (MainWindowFixture, OpensBorderlessAtTheDefaultRectangleShowingTheCalcula
 
 TEST_F (MainWindowFixture, WideningTheCalculatorKeepsTheRightEdgeAndTopInsideTheUserArea)
 {
-    auto& w = makeWindow();
+    auto& w = makeWindowPlacedByHand();
 
     struct Case
     {
@@ -95,7 +105,7 @@ TEST_F (MainWindowFixture, WideningTheCalculatorKeepsTheRightEdgeAndTopInsideThe
 
 TEST_F (MainWindowFixture, OtherChangesTakeTheRequestedRectangleUnchanged)
 {
-    auto& w = makeWindow();
+    auto& w = makeWindowPlacedByHand();
 
     struct Case
     {
@@ -123,7 +133,7 @@ TEST_F (MainWindowFixture, NarrowingAPanelIsAnchoredAndUsesTheDisplayOfTheCurren
 {
     useDisplays ({ { { 0, 0, 1000, 800 }, { 0, 0, 1000, 800 }, 1.0 },
                    { { 1000, 0, 1000, 800 }, { 1000, 100, 1000, 700 }, 1.0 } });
-    auto& w = makeWindow();
+    auto& w = makeWindowPlacedByHand();
 
     // Mostly on the left display; the narrower panel would lie on the right one.
     placeAt ({ 300, 20, 1000, 600 }, ContentMode::settings);

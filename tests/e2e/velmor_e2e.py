@@ -682,6 +682,9 @@ class AppTestCase(unittest.TestCase):
     # The size of the test's screen (Xvfb's WxHxDepth).
     screen_size = "1920x1080x24"
 
+    # More arguments for the test's Xvfb.
+    display_args = ()
+
     def setUp(self):
         # One folder per test and run, named "<test id>@<pid>"; the folders of
         # earlier, finished runs of the same test are replaced.
@@ -691,7 +694,7 @@ class AppTestCase(unittest.TestCase):
         self.artefacts = ARTEFACT_ROOT / f"{self.id()}@{os.getpid()}"
         self.artefacts.mkdir(parents=True, exist_ok=True)
         self._launches = 0
-        self.display = XvfbDisplay(self.artefacts / "xvfb.log", self.screen_size)
+        self.display = XvfbDisplay(self.artefacts / "xvfb.log", self.screen_size, self.display_args)
         self.addCleanup(self.display.stop)
 
     def new_home(self):

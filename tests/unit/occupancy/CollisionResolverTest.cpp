@@ -106,5 +106,95 @@ TEST (CollisionResolverTest, ResultKeepsTheGapToEveryOccupiedRectangle)
         EXPECT_FALSE (result.bounds.expanded (gap).intersects (o)) << o.toString();
 }
 
+//==============================================================================
+TEST (CollisionResolverSettledPlace, StaysWhereItIsUnlessThatIsBlockedOrClearlyBettered)
+{
+    const Rect area{ 0, 0, 1000, 1000 };
+
+    // Free where it is: stays (pulled inside the area if it was not).
+    auto result = CollisionResolver::settledPlace ({ 100, 100, 50, 50 }, { { 300, 300, 50, 50 } }, area, gap);
+    EXPECT_EQ (result.bounds, Rect (100, 100, 50, 50));
+    EXPECT_FALSE (result.moved);
+
+    // Blocked with a free place elsewhere: the nearest free place, as for a new ghost.
+    result = CollisionResolver::settledPlace ({ 100, 100, 50, 50 }, { { 100, 100, 50, 50 } }, area, gap);
+    EXPECT_EQ (result.bounds, Rect (38, 100, 50, 50));
+    EXPECT_TRUE (result.moved);
+    EXPECT_FALSE (result.overlapping);
+
+    // No free place (a wall covers the area): wholly on another ghost, it
+    // goes where the overlap is halved, beside it.
+    const Rect strip{ 0, 0, 300, 100 };
+    const Rect here{ 100, 0, 100, 100 };
+    result = CollisionResolver::settledPlace (here, { strip, here }, strip, gap);
+    EXPECT_EQ (result.bounds, Rect (0, 0, 100, 100));
+    EXPECT_TRUE (result.moved);
+    EXPECT_TRUE (result.overlapping);
+
+    // Partly on another ghost, with nowhere much better: it stays, where the
+    // least-overlap search from here would take it elsewhere.
+    const std::vector<Rect> others{ strip, { 80, 0, 40, 100 } };
+    EXPECT_EQ (CollisionResolver::nearestAvailable (here, others, strip, gap).bounds, Rect (128, 0, 100, 100));
+    result = CollisionResolver::settledPlace (here, others, strip, gap);
+    EXPECT_EQ (result.bounds, here);
+    EXPECT_FALSE (result.moved);
+    EXPECT_TRUE (result.overlapping);
+}
+
+/** Ghosts placed one after another from one place, as a global ghost command
+    leaves them, then checked in turn, each from where it stands, until a
+    whole round moves none. Returns the number of rounds that moved one, or
+    -1 when the crowd still moves after maximumRounds.
+*/
+int roundsUntilRest (int copies, std::vector<Rect>& ghosts)
+{
+    const Rect area{ 0, 0, 1920, 1080 };
+    const Rect first{ 205, 255, 210, 310 };
+    constexpr int maximumRounds = 40;
+
+    ghosts.clear();
+
+    for (int i = 0; i < copies; ++i)
+        ghosts.push_back (CollisionResolver::nearestAvailable (first, ghosts, area, gap).bounds);
+
+    for (int round = 0; round < maximumRounds; ++round)
+    {
+        bool anyMoved = false;
+
+        for (size_t i = 0; i < ghosts.size(); ++i)
+        {
+            auto others = ghosts;
+            others.erase (others.begin() + static_cast<std::ptrdiff_t> (i));
+            const auto result = CollisionResolver::settledPlace (ghosts[i], others, area, gap);
+
+            if (result.bounds != ghosts[i])
+            {
+                ghosts[i] = result.bounds;
+                anyMoved = true;
+            }
+        }
+
+        if (! anyMoved)
+            return round;
+    }
+
+    return -1;
+}
+
+TEST (CollisionResolverSettledPlace, MoreGhostsThanRoomComeToRestWithinAFewRounds)
+{
+    for (const auto copies : { 20, 32, 40 })
+    {
+        std::vector<Rect> ghosts;
+        const auto rounds = roundsUntilRest (copies, ghosts);
+
+        EXPECT_GE (rounds, 0) << copies << " ghosts never came to rest";
+        EXPECT_LE (rounds, 4) << copies << " ghosts";
+
+        for (const auto& g : ghosts)
+            EXPECT_TRUE (Rect (0, 0, 1920, 1080).contains (g)) << g.toString();
+    }
+}
+
 } // namespace
 } // namespace VELMOR

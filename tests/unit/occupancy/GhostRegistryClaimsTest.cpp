@@ -396,19 +396,30 @@ TEST_F (GhostRegistryClaimsTest, HoverClaimSucceedsWhenOnlyTheGhostLockFails)
     EXPECT_EQ (registry->lastGhostWrite, 0.0);
 }
 
-TEST_F (GhostRegistryClaimsTest, FailedVisibleWriteIsReported)
+TEST_F (GhostRegistryClaimsTest, AFailedVisibleWriteRefusesNothingAndIsTriedAgain)
 {
-    // A folder that is not empty stands where the visible file should be.
-    ASSERT_TRUE (registry->visibleFile.getChildFile ("inside").create().wasOk());
+    // A folder that is not empty stands where the visible file should be:
+    // no write can put the file in place.
+    const auto inside = registry->visibleFile.getChildFile ("inside");
+    ASSERT_TRUE (inside.create().wasOk());
 
-    EXPECT_FALSE (registry->writeVisibleClaim ({ 0, 0, 100, 100 }, false, true));
-    EXPECT_EQ (registry->lastVisibleWrite, 0.0);
-    EXPECT_FALSE (registry->claimVisibleFromHover ({ 0, 0, 100, 100 }));
-    EXPECT_FALSE (registry->ghostFile.exists());
-
-    // A hover check with no dead row to drop writes nothing, so the broken
-    // file does not refuse it.
+    // The lock decided: the hover opens, the window is recorded where it can
+    // be, and the visible row is owed.
     EXPECT_TRUE (registry->mayBeginHoverAt ({ 5, 5 }));
+    EXPECT_TRUE (registry->claimVisibleFromHover ({ 0, 0, 100, 100 }));
+    EXPECT_EQ (registry->lastVisibleWrite, 0.0);
+    EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)),
+               (std::vector<juce::String>{ registry->ownerId }));
+
+    // Once the file can be written, the next heartbeat writes the row.
+    ASSERT_TRUE (inside.deleteFile());
+    now += 0.25;
+    registry->heartbeat ({ 0, 0, 100, 100 }, OccupancyKind::visible);
+    expectOwnRow (*registry, registry->visibleFile, { 0, 0, 100, 100 }, OccupancyKind::visible, now, now);
+
+    // Another copy that is refused is refused by the lock and the rows alone.
+    auto other = makeRegistry();
+    EXPECT_FALSE (other->claimVisibleFromHover ({ 500, 0, 100, 100 }));
 }
 
 //==============================================================================

@@ -284,5 +284,37 @@ TEST (JsonFileTest, FailedWriteReportsFalseAndKeepsEverythingAsItWas)
     ::chmod (locked.getFullPathName().toRawUTF8(), 0700);
 }
 
+TEST (JsonFileTest, OverwriteInPlaceKeepsTheFileAndCutsItToTheNewText)
+{
+    const auto rows = [] (int count)
+    {
+        juce::Array<juce::var> array;
+
+        for (int i = 0; i < count; ++i)
+            array.add (juce::String ("row ") + juce::String (i));
+
+        return juce::var (array);
+    };
+
+    writeBytes (target(), juce::JSON::toString (rows (20), true).toStdString());
+    const auto identity = target().getFileIdentifier();
+
+    // Shorter, then longer than the text before: the same file, no sibling.
+    for (const auto count : { 3, 40, 0 })
+    {
+        ASSERT_TRUE (JsonFile::overwriteInPlace (target(), rows (count))) << count;
+        EXPECT_EQ (target().getFileIdentifier(), identity);
+        EXPECT_EQ (target().loadFileAsString(), juce::JSON::toString (rows (count), true));
+        EXPECT_EQ (test::namesIn (folder()), "file.json");
+    }
+
+    // Nothing to write over: no file, or a folder.
+    const auto missing = folder().getChildFile ("missing.json");
+    EXPECT_FALSE (JsonFile::overwriteInPlace (missing, rows (1)));
+    EXPECT_FALSE (missing.exists());
+    ASSERT_TRUE (folder().getChildFile ("sub").createDirectory().wasOk());
+    EXPECT_FALSE (JsonFile::overwriteInPlace (folder().getChildFile ("sub"), rows (1)));
+}
+
 } // namespace
 } // namespace VELMOR
