@@ -363,8 +363,8 @@ int Engine::restingPeriod (double now) const
 
     // A ghost looks for another place at once when asked to (lastOverlapCheck
     // set back), otherwise with the heartbeat.
-    if (state == EngineState::ghost && refusedMoves < maximumRefusedMoves)
-        due = std::min (due, lastOverlapCheck + overlapCheckInterval);
+    if (state == EngineState::ghost && refusedMoves < maximumRefusedMoves && lastOverlapCheck <= 0.0)
+        due = now + busyPeriod;
 
     if (savePending)
         due = std::min (due, savePendingSince + saveDelay);
@@ -392,6 +392,13 @@ Engine::FileStamps Engine::occupancyStamps() const
     }
 
     return stamps;
+}
+
+bool Engine::isDue (double now, double last, double interval)
+{
+    // A tick may come a moment before the interval is up: it counts, rather
+    // than waking again right after.
+    return now - last >= interval - busyPeriod;
 }
 
 void Engine::rest (double now)
@@ -522,10 +529,15 @@ void Engine::runTick()
     if (savePending && now - savePendingSince >= saveDelay)
         savePlacementNow();
 
-    if (settingsCheckDue || now - lastSettingsCheck >= settingsCheckInterval)
+    if (settingsCheckDue || isDue (now, lastSettingsCheck, settingsCheckInterval))
         adoptSharedSettings (now);
 
-    if ((globalPollDue || now - lastGlobalPoll >= globalPollInterval) && pollGlobalGhostCommand (now))
+    // Where changes to the global ghost file are reported, the poll is only
+    // a safety net.
+    const auto pollInterval =
+        folderWatch.isWatching (globalGhostFile.getParentDirectory()) ? reportedFileCheckInterval : globalPollInterval;
+
+    if ((globalPollDue || isDue (now, lastGlobalPoll, pollInterval)) && pollGlobalGhostCommand (now))
         return;
 
     if (activationPendingUntil > 0.0)
@@ -565,7 +577,8 @@ void Engine::runTick()
         return;
     }
 
-    if ((state == EngineState::ghost || state == EngineState::hoverPending) && isShiftHeld())
+    // Shift matters only while the pointer may start a hover.
+    if ((state == EngineState::hoverPending || (state == EngineState::ghost && followingPointer)) && isShiftHeld())
     {
         applyShiftOverride();
         return;
@@ -616,7 +629,8 @@ void Engine::runTick()
             {
                 registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
             }
-            else if (! awaitedPlacement.has_value() && (overlapCheckDue || now - lastOverlapCheck >= overlapCheckInterval))
+            else if (! awaitedPlacement.has_value()
+                     && (overlapCheckDue || isDue (now, lastOverlapCheck, overlapCheckInterval)))
             {
                 lastOverlapCheck = now;
                 overlapCheckDue = false;
@@ -624,6 +638,11 @@ void Engine::runTick()
                 if (resolveGhostOverlap())
                     return;
             }
+
+            // At rest the ghost does not look at the pointer: the window
+            // system tells when it moves (see WindowHost::watchPointerMotion).
+            if (! followingPointer)
+                break;
 
             const auto pointer = host.pointerScreenPosition();
 
@@ -634,7 +653,6 @@ void Engine::runTick()
             {
                 lastLook = pointer;
                 lastPointerMotion = now;
-                followingPointer = true;
             }
 
             // Where the window's own pointer reports cover it, they start the
@@ -649,7 +667,7 @@ void Engine::runTick()
             // The pointer came to rest: the window system reports its next
             // motion, and until then nothing looks at it. Where it cannot
             // report motion, the ghost keeps looking.
-            if (followingPointer && now - lastPointerMotion >= pointerRestTime && host.watchPointerMotion())
+            if (now - lastPointerMotion >= pointerRestTime && host.watchPointerMotion())
                 followingPointer = false;
 
             break;

@@ -38,7 +38,7 @@ public:
         user's gestures wake it. A ghost looks at the pointer every
         ghostPeriod while it moves; timed phases tick every busyPeriod.
     */
-    static constexpr int visiblePeriod = 1000;
+    static constexpr int visiblePeriod = 1500;
     static constexpr int ghostPeriod = 33;
     static constexpr int busyPeriod = 16;
 
@@ -65,6 +65,9 @@ public:
     */
     static constexpr double globalPollInterval = 1000.0;
     static constexpr double overlapCheckInterval = 1000.0;
+
+    /** How often a file whose changes are reported is read all the same. */
+    static constexpr double reportedFileCheckInterval = 10000.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
     /** For this long after the engine moved the window, and until the window
@@ -258,6 +261,7 @@ private:
     void followPointer();
     void wakeWithin (double milliseconds);
     int restingPeriod (double now) const;
+    static bool isDue (double now, double last, double interval);
     void rest (double now);
     void watchSharedFolders();
     using FileStamps = std::array<std::array<juce::int64, 3>, 2>;

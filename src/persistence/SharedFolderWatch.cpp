@@ -64,6 +64,12 @@ void SharedFolderWatch::watchFolders (const juce::Array<juce::File>& folders)
     }
 }
 
+bool SharedFolderWatch::isWatching (const juce::File& folder) const
+{
+    return registered
+           && std::any_of (watched.begin(), watched.end(), [&] (const auto& entry) { return entry.second.folder == folder; });
+}
+
 void SharedFolderWatch::readNotifications()
 {
     std::vector<std::pair<juce::File, juce::String>> changes;

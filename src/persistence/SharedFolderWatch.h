@@ -28,6 +28,11 @@ public:
     /** Watches these folders from now on (those already watched stay as they are). */
     void watchFolders (const juce::Array<juce::File>& folders);
 
+    /** Whether changes in this folder are reported (it is watched and the
+        message loop reads the reports).
+    */
+    bool isWatching (const juce::File& folder) const;
+
     /** Called on the message thread with the folder and the name of each changed file. */
     std::function<void (const juce::File& folder, const juce::String& name)> onChange;
 
