@@ -3,6 +3,7 @@
 #include "app/WindowHost.h"
 #include "persistence/DisplayList.h"
 #include "x11/X11CompositorWatch.h"
+#include "x11/X11Connection.h"
 #include "x11/X11DisplayChanges.h"
 #include "x11/X11KeyboardFocus.h"
 #include "x11/X11PointerSource.h"
@@ -116,13 +117,19 @@ private:
 
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;
-    X11WindowShape windowShape;
+
+    /** One X connection, read by no event loop, for the requests and
+        questions of the window's shape, focus and visibility: each X
+        connection counts against the server's limit of clients.
+    */
+    X11Connection requests;
+    X11WindowShape windowShape{ requests };
     X11CompositorWatch compositorWatch;
     X11DisplayChanges displayChanges;
-    X11KeyboardFocus keyboardFocus;
+    X11KeyboardFocus keyboardFocus{ requests };
     X11WorkArea workArea;
     X11WindowEvents windowEvents;
-    mutable X11WindowVisibility visibility;
+    mutable X11WindowVisibility visibility{ requests };
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 

@@ -72,7 +72,9 @@ struct X11KeyboardFocus::Connection
         XFlush (display);
     }
 
-    X11Connection x;
+    explicit Connection (X11Connection& shared) : x (shared) {}
+
+    X11Connection& x;
     ::Display* display = nullptr;
     ::Window root = None;
     Atom supported = None, activeWindow = None, clientList = None;
@@ -80,8 +82,8 @@ struct X11KeyboardFocus::Connection
     ::Window handedBackTo = None; ///< where it went back to last, until the next take
 };
 
-X11KeyboardFocus::X11KeyboardFocus()
-    : connection (std::make_unique<Connection>())
+X11KeyboardFocus::X11KeyboardFocus (X11Connection& requests)
+    : connection (std::make_unique<Connection> (requests))
 {
 }
 

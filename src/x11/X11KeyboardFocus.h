@@ -7,6 +7,8 @@
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** Moves the keyboard focus to a window and back through the window manager,
     with the EWMH activation request: a _NET_ACTIVE_WINDOW client message to
     the root window, source indication 1 (an application) and the X server
@@ -24,7 +26,8 @@ namespace VELMOR
 class X11KeyboardFocus final
 {
 public:
-    X11KeyboardFocus();
+    /** Asks over the given connection (shared with others). */
+    explicit X11KeyboardFocus (X11Connection& requests);
     ~X11KeyboardFocus();
 
     /** Asks the window manager to give the peer's window the keyboard focus,

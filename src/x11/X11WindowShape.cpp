@@ -91,14 +91,16 @@ struct X11WindowShape::Connection
         last = { window, whole, whole ? juce::RectangleList<int>{} : region };
     }
 
-    X11Connection x;
+    explicit Connection (X11Connection& shared) : x (shared) {}
+
+    X11Connection& x;
     bool checked = false;
     bool hasShapes = false;
     ShapeState input, bounding;
 };
 
-X11WindowShape::X11WindowShape()
-    : connection (std::make_unique<Connection>())
+X11WindowShape::X11WindowShape (X11Connection& requests)
+    : connection (std::make_unique<Connection> (requests))
 {
 }
 

@@ -8,6 +8,8 @@
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** Sets a window's two shapes through the X SHAPE extension: the input shape
     (which part takes pointer input; clicks on the rest fall through to what
     lies below) and the bounding shape (which part is drawn at all, how a
@@ -22,7 +24,8 @@ namespace VELMOR
 class X11WindowShape final
 {
 public:
-    X11WindowShape();
+    /** Sends its requests over the given connection (shared with others). */
+    explicit X11WindowShape (X11Connection& requests);
     ~X11WindowShape();
 
     /** Gives the peer's window its input region: rectangles in the window's

@@ -181,14 +181,16 @@ struct X11WindowVisibility::Connection
         return ownClass.isNotEmpty() && ownClass == classOf (other);
     }
 
-    X11Connection x;
+    explicit Connection (X11Connection& shared) : x (shared) {}
+
+    X11Connection& x;
     ::Display* display = nullptr;
     ::Window root = None;
     Atom wmState = None, netWmState = None, hidden = None, wmDesktop = None, currentDesktop = None;
 };
 
-X11WindowVisibility::X11WindowVisibility()
-    : connection (std::make_unique<Connection>())
+X11WindowVisibility::X11WindowVisibility (X11Connection& requests)
+    : connection (std::make_unique<Connection> (requests))
 {
 }
 

@@ -13,6 +13,8 @@ class ComponentPeer;
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** Tells whether the user can see the window, asking the X server (over a
     connection of its own) rather than comparing rectangles.
 
@@ -36,7 +38,8 @@ namespace VELMOR
 class X11WindowVisibility final
 {
 public:
-    X11WindowVisibility();
+    /** Asks over the given connection (shared with others). */
+    explicit X11WindowVisibility (X11Connection& requests);
     ~X11WindowVisibility();
 
     /** Whether the peer's window is viewable, not minimised and on the current desktop. */
