@@ -304,6 +304,11 @@ bool MainWindow::pointerReportsCoverWindow() const
     return ! cutToPaintedPixels;
 }
 
+bool MainWindow::pointerReportedOverWindow() const
+{
+    return content != nullptr && content->isMouseOver (true);
+}
+
 bool MainWindow::watchPointerMotion()
 {
     // Where the window's own pointer reports cover its whole active area,

@@ -51,6 +51,7 @@ public:
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override;
     bool pointerReportsCoverWindow() const override;
+    bool pointerReportedOverWindow() const override;
     bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;

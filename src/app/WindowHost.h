@@ -45,6 +45,11 @@ public:
     */
     virtual bool pointerReportsCoverWindow() const = 0;
 
+    /** True while the window's own pointer reports have the pointer over it
+        (it entered and has not left since).
+    */
+    virtual bool pointerReportedOverWindow() const = 0;
+
     /** A ghost whose pointer came to rest stops looking at it: this arranges
         for the engine to hear of the pointer coming onto the window. Where
         the window takes the pointer over its whole active area, its own

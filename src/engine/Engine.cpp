@@ -351,7 +351,9 @@ int Engine::restingPeriod (double now) const
     {
         const auto bounds = host.windowBounds();
         const auto gap = lastLook.getDistanceFrom (bounds.getConstrainedPoint (lastLook));
-        due = now + juce::jlimit (ghostPeriod, longestLookPeriod, juce::roundToInt (gap / fastestPointerSpeed));
+        const auto resting = now - lastPointerMotion >= pointerRestTime;
+        due = now + (resting ? longestLookPeriod
+                             : juce::jlimit (ghostPeriod, longestLookPeriod, juce::roundToInt (gap / fastestPointerSpeed)));
     }
 
     // The window manager catching up with the engine's last move counts as
@@ -655,19 +657,26 @@ void Engine::runTick()
                 lastPointerMotion = now;
             }
 
-            // Where the window's own pointer reports cover it, they start the
-            // hover: a position inside may be one the user cannot see.
-            if (pointerMoved && ! host.pointerReportsCoverWindow() && host.pointerIsInsideWindow()
+            const auto inside = host.pointerIsInsideWindow();
+
+            // Where the window's own pointer reports cover it, a position
+            // inside starts a hover only while those reports have the pointer
+            // there too: otherwise it may be one the user cannot see (a
+            // shell's overview drawn over the ghost).
+            if (pointerMoved && inside
+                && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow())
                 && registry.mayBeginHoverAt (pointer))
             {
                 startTimedPhase (EngineState::hoverPending, now, hoverDelay);
                 return;
             }
 
-            // The pointer came to rest: the window system reports its next
-            // motion, and until then nothing looks at it. Where it cannot
-            // report motion, the ghost keeps looking.
-            if (now - lastPointerMotion >= pointerRestTime && host.watchPointerMotion())
+            // The pointer came to rest elsewhere: the window system reports
+            // its next motion, and until then nothing looks at it (where it
+            // cannot report motion, the ghost keeps looking). A pointer
+            // resting on the ghost is still looked at, slowly: the copy that
+            // holds the open slot may let it go.
+            if (now - lastPointerMotion >= pointerRestTime && ! inside && host.watchPointerMotion())
                 followingPointer = false;
 
             break;
@@ -1296,8 +1305,13 @@ bool Engine::pollGlobalGhostCommand (double now)
 
     const UserInterProcessLock::ScopedLockType scoped (globalGhostLock, UserInterProcessLock::briefly);
 
+    // Busy (the copy that issues the command may still hold it, or every
+    // copy reads at once): the next tick reads again.
     if (! scoped.isLocked())
+    {
+        globalPollDue = true;
         return false;
+    }
 
     const auto issued = readGlobalGhostCommand();
 

@@ -95,6 +95,27 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
     EXPECT_EQ (host.face, "application");
 }
 
+TEST_F (EngineStateMachineTest, APointerRestingOnAGhostOpensItOnceAnotherCopyLetsTheOpenSlotGo)
+{
+    // The window system reports the pointer's motion: at rest elsewhere the
+    // ghost would not look at it; resting on the ghost, it still does.
+    host.reportsPointerMotion = true;
+    startEngine();
+    ghostTheWindow();
+
+    auto& other = otherCopy();
+    other.claimVisible ({ 1200, 100, 420, 620 }, false);
+
+    pointAt (host.bounds.getCentre() + juce::Point<int> (4, 4));
+    runFor (1500.0);
+    ASSERT_EQ (state(), EngineState::ghost) << "the other copy holds the open slot";
+    EXPECT_LE (period(), Engine::longestLookPeriod);
+
+    other.releaseAll();
+    runFor (Engine::longestLookPeriod + Engine::hoverDelay + Engine::revealDuration + 64.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
 TEST_F (EngineStateMachineTest, HoverEndsInTheGhostWhenThePointerGoesTheSlotIsTakenOrShiftIsHeld)
 {
     struct Case

@@ -76,8 +76,7 @@ protected:
         EXPECT_TRUE (std::all_of (seen.begin(), seen.end(), [] (auto s) { return s == EngineState::ghost; }))
             << "the engine still glides";
         EXPECT_EQ (host.moves.size(), movesBefore) << "the engine still moves the window";
-        EXPECT_GE (period(), Engine::ghostPeriod) << "a ghost looking at the pointer";
-        EXPECT_LE (period(), Engine::longestLookPeriod);
+        EXPECT_LE (period(), Engine::longestLookPeriod) << "a ghost looking at the pointer";
         EXPECT_EQ (host.face, "ghost");
         EXPECT_EQ (host.lastLabel, "Calculator");
         EXPECT_EQ (ownRow().bounds, host.bounds);

@@ -30,6 +30,7 @@ public:
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override { return pointer; }
     bool pointerReportsCoverWindow() const override { return reportsCoverWindow; }
+    bool pointerReportedOverWindow() const override { return reportedOver; }
     bool watchPointerMotion() override;
     void windowRevealing (RevealCause cause) override;
     void windowGhosting() override;
@@ -55,8 +56,11 @@ public:
     bool reportsPointerMotion = false;
     bool watchingPointerMotion = false;
 
-    /** Whether the window's pointer reports cover all of it (a compositor runs). */
+    /** Whether the window's pointer reports cover all of it (a compositor
+        runs), and whether they have the pointer over it now.
+    */
     bool reportsCoverWindow = false;
+    bool reportedOver = false;
 
     /** Where crossings decide (Xwayland), what the pointer's last crossing
         of the window said; the position decides while empty.
