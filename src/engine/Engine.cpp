@@ -643,8 +643,16 @@ void Engine::runTick()
 
             // At rest the ghost does not look at the pointer: the window
             // system tells when it moves (see WindowHost::watchPointerMotion).
+            // Where that is a watch for the pointer's raw motion, a pointer
+            // moved without any (warped by a program) is still noticed at the
+            // heartbeat.
             if (! followingPointer)
-                break;
+            {
+                if (host.pointerReportsCoverWindow() || host.pointerScreenPosition() == lastLook)
+                    break;
+
+                followingPointer = true;
+            }
 
             const auto pointer = host.pointerScreenPosition();
 
