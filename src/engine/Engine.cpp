@@ -731,8 +731,19 @@ void Engine::runAnimationStep (double now)
     else
     {
         const auto s = GhostGeometry::smoothStep (t);
+        const auto frame = GhostGeometry::glideFrame (transitionFrom, transitionTo, s);
+
+        // A window grown to its full size shows the calculator at once: the
+        // last frames of the curve round to that size already, and the user
+        // may be typing on it.
+        if (state == EngineState::revealing && frame == transitionTo)
+        {
+            completeVisibleTransition();
+            return;
+        }
+
         const auto frameAlpha = state == EngineState::revealing ? 1.0 - s : 1.0;
-        moveWindow (GhostGeometry::glideFrame (transitionFrom, transitionTo, s));
+        moveWindow (frame);
         host.presentTransition ({}, 0.0f, static_cast<float> (frameAlpha), settings(), descriptor.ghostLabel);
     }
 

@@ -116,6 +116,25 @@ TEST_F (EngineStateMachineTest, APointerRestingOnAGhostOpensItOnceAnotherCopyLet
     EXPECT_EQ (state(), EngineState::visible);
 }
 
+TEST_F (EngineStateMachineTest, AWindowGrownToItsFullSizeShowsTheCalculatorAtOnce)
+{
+    startEngine();
+    const auto full = host.bounds;
+    ghostTheWindow();
+
+    pointAt (host.bounds.getCentre() + juce::Point<int> (4, 4));
+
+    for (int frame = 0; frame < 40 && state() != EngineState::visible; ++frame)
+    {
+        tickAfter (Engine::busyPeriod);
+
+        if (host.bounds == full)
+            EXPECT_EQ (host.face, "application") << "frame " << frame;
+    }
+
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
 TEST_F (EngineStateMachineTest, HoverEndsInTheGhostWhenThePointerGoesTheSlotIsTakenOrShiftIsHeld)
 {
     struct Case
