@@ -1,15 +1,10 @@
 #include "engine/EventLoopTimer.h"
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-namespace juce
-{
-// The message loop's own step (juce_events, Linux): dispatches what is ready,
-// or returns false at once when nothing is.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace VELMOR::test
 {
@@ -29,15 +24,6 @@ struct CountingTimer final : public EventLoopTimer
     int callbacks = 0;
     std::function<void()> onCallback;
 };
-
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 TEST (EventLoopTimerTest, TicksThroughTheMessageLoopUntilStopped)
 {

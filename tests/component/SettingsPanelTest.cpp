@@ -1,28 +1,15 @@
+#include "MessageLoop.h"
 #include "MouseEvents.h"
 #include "VELMORContentAccess.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-// The message loop's own step (juce_events, Linux): dispatches what is ready,
-// or returns false at once when nothing is.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace VELMOR
 {
 namespace
 {
 
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+using test::runMessageLoopFor;
 
 /** The editor of a slider's value box while the box is being typed into. */
 juce::TextEditor* valueBoxEditor (juce::Slider& slider)

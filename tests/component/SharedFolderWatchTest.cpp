@@ -1,29 +1,15 @@
 #include "persistence/SharedFolderWatch.h"
 
+#include "MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-namespace juce
-{
-// The message loop's own step (juce_events, Linux): dispatches what is ready,
-// or returns false at once when nothing is.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace VELMOR::test
 {
 namespace
 {
-
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 class SharedFolderWatchTest : public ::testing::Test
 {
