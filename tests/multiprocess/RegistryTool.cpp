@@ -139,6 +139,18 @@ int heartbeat (const Options& options, bool throttled)
     else
         registry.claimVisible (bounds, kind == OccupancyKind::pinned);
 
+    // A claim that found a lock busy (another tool writing at the same
+    // moment, on a slow disk) is written by a heartbeat, as in a copy: ready
+    // means the rows are in the files, also for a tool that heartbeats no more.
+    const auto rowsWritten = [&]
+    { return registry.lastGhostWrite > 0.0 && (kind == OccupancyKind::ghost || registry.lastVisibleWrite > 0.0); };
+
+    for (int attempt = 0; ! rowsWritten() && attempt < 500; ++attempt)
+    {
+        juce::Thread::sleep (20);
+        registry.heartbeat (bounds, kind);
+    }
+
     report (options, "ready " + registry.ownerId);
 
     if (options.idle)
