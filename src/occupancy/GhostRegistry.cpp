@@ -35,19 +35,6 @@ bool processExists (juce::int64 pid)
     return ::kill (static_cast<pid_t> (pid), 0) == 0 || errno == EPERM;
 }
 
-juce::var entryToVar (const OccupancyEntry& row);
-
-juce::var rowsToVar (const std::vector<OccupancyEntry>& rows)
-{
-    juce::Array<juce::var> elements;
-    elements.ensureStorageAllocated (static_cast<int> (rows.size()));
-
-    for (const auto& row : rows)
-        elements.add (entryToVar (row));
-
-    return elements;
-}
-
 juce::var entryToVar (const OccupancyEntry& row)
 {
     auto object = std::make_unique<juce::DynamicObject>();
@@ -61,6 +48,17 @@ juce::var entryToVar (const OccupancyEntry& row)
     object->setProperty ("pid", row.pid);
     object->setProperty ("kind", occupancyKindToText (row.kind));
     return juce::var (object.release());
+}
+
+juce::var rowsToVar (const std::vector<OccupancyEntry>& rows)
+{
+    juce::Array<juce::var> elements;
+    elements.ensureStorageAllocated (static_cast<int> (rows.size()));
+
+    for (const auto& row : rows)
+        elements.add (entryToVar (row));
+
+    return elements;
 }
 
 /** The index of the row on top among the ghost rows containing the point, or -1. */

@@ -55,8 +55,9 @@ class FullDiskTest(AppTestCase):
         """Every file the program keeps is valid JSON of its kind, and no
         temporary of a write is left beside it."""
         self.assertIsInstance(app.settings(), dict)
-        for path in (app.occupancy_path, app.visible_occupancy_path):
-            self.assertIsInstance(read_json(path), list, path)
+        for path, lock in ((app.occupancy_path, app.occupancy_lock_path),
+                           (app.visible_occupancy_path, app.visible_occupancy_lock_path)):
+            self.assertIsInstance(read_json(path, lock), list, path)
         leftovers = [p.name for p in app.config_dir.rglob("*") if ".tmp-" in p.name]
         self.assertEqual(leftovers, [])
 

@@ -7,6 +7,7 @@ read back from the files the program writes, the window geometry and
 screenshots. Every wait polls with a generous timeout.
 """
 
+import fcntl
 import json
 import os
 import re
@@ -116,12 +117,35 @@ def row_rect(row):
     return row["x"], row["y"], row["width"], row["height"]
 
 
-def read_json(path):
-    """The JSON in a file, or None while it is missing or not (yet) valid."""
+def read_json(path, lock_path=None):
+    """The JSON in a file, or None while it is missing or not (yet) valid.
+    With a lock, read as a copy reads the file: under its lock, since copies
+    refresh their rows over the occupancy files' own bytes and a reader
+    without the lock may catch a part of such a write. Where another process
+    keeps the lock (a test holding it on purpose), read without it after a
+    second."""
+    descriptor = None
+    if lock_path is not None:
+        try:
+            descriptor = os.open(lock_path, os.O_RDWR | os.O_CREAT | os.O_CLOEXEC, 0o600)
+        except OSError:
+            pass  # no lock folder yet: no copy has written
     try:
+        deadline = time.monotonic() + 1.0
+        while descriptor is not None:
+            try:
+                fcntl.flock(descriptor, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    break
+                time.sleep(0.005)
         return json.loads(Path(path).read_text(encoding="utf-8"))
     except (FileNotFoundError, ValueError):
         return None
+    finally:
+        if descriptor is not None:
+            os.close(descriptor)
 
 
 def settings_text(visible, display=(0, 0, 1920, 1080)):
@@ -353,14 +377,22 @@ class App:
         except AssertionError as error:
             raise AssertionError(f"{error}; it holds {(last[0] or {}).get('settings')}") from None
 
+    @property
+    def occupancy_lock_path(self):
+        return self.config_dir / "Locks" / "VELMOR-Ghost-Occupancy-v1"
+
+    @property
+    def visible_occupancy_lock_path(self):
+        return self.config_dir / "Locks" / "VELMOR-Visible-Occupancy-v2"
+
     def occupancy_rows(self):
         """Rows of "occupancy.json" (every running copy, any kind)."""
-        rows = read_json(self.occupancy_path)
+        rows = read_json(self.occupancy_path, self.occupancy_lock_path)
         return rows if isinstance(rows, list) else []
 
     def visible_rows(self):
         """Rows of "visible-occupancy-v2.json" (copies shown as a window)."""
-        rows = read_json(self.visible_occupancy_path)
+        rows = read_json(self.visible_occupancy_path, self.visible_occupancy_lock_path)
         return rows if isinstance(rows, list) else []
 
     def own_rows(self, rows):
