@@ -14,7 +14,9 @@ of several runs, with the minimum and maximum.
    by an X client of this script), RSS and PSS (/proc/<pid>/smaps_rollup),
    CPU (per-thread run time from schedstat) and wakeups (voluntary +
    involuntary context switches of every thread) at rest with the pointer
-   still, key press -> first damage of the window (an XTEST key press sent by
+   still (after --settle seconds: a program just started or just ghosted
+   still settles, the toolkit's own focus checks backing off among others),
+   key press -> first damage of the window (an XTEST key press sent by
    the same client), and the child processes it started (its threads'
    /proc/.../children, polled every millisecond from the start to one second
    after the first paint). On a bare Xvfb, and once more under each window
@@ -559,7 +561,7 @@ def program_table(app_path, bare_path, baseline_path=None):
     return table
 
 
-def program_run(name, command, keysym, seconds, keys, folder, ghost, window_manager=None):
+def program_run(name, command, keysym, seconds, keys, folder, ghost, window_manager=None, settle=1.0):
     """Starts one program on an Xvfb of its own (with window_manager running
     there when named) and measures it; returns a dict of figures (several per
     program when it is measured as a ghost too)."""
@@ -595,7 +597,7 @@ def program_run(name, command, keysym, seconds, keys, folder, ghost, window_mana
         figures["child processes"] = len(children)
         if children:
             print(f"    {name}: started {sorted(children.values())}")
-        time.sleep(1.0)
+        time.sleep(settle)
         probe.pump(0)
         rss, pss = memory_kib(process.pid)
         figures["RSS (MiB)"], figures["PSS (MiB)"] = rss / 1024, pss / 1024
@@ -617,7 +619,7 @@ def program_run(name, command, keysym, seconds, keys, folder, ghost, window_mana
             display.xdotool("mousemove", "--sync", x + 154, y + 24)
             display.xdotool("mousemove", "--sync", 1900, 1060)
             wait_for(lambda: window_size(display, window) == GHOST_SIZE, 10, what=f"{name} to ghost")
-            time.sleep(1.5)
+            time.sleep(max(settle, 1.5))
             ghost_figures = {"RSS (MiB)": memory_kib(process.pid)[0] / 1024,
                              "PSS (MiB)": memory_kib(process.pid)[1] / 1024}
             ghost_figures["CPU at rest (%)"], ghost_figures["wakeups/s at rest"] = at_rest(process.pid, seconds)
@@ -641,7 +643,8 @@ def program_run(name, command, keysym, seconds, keys, folder, ghost, window_mana
         shutil.rmtree(home, ignore_errors=True)
 
 
-def bench_programs(app_path, bare_path, runs, seconds, keys, baseline_path=None, window_managers=(None,)):
+def bench_programs(app_path, bare_path, runs, seconds, keys, baseline_path=None, window_managers=(None,),
+                   settle=1.0):
     """Figures per row; a row measured under a window manager is named
     "<window manager>: <program>"."""
     table = program_table(app_path, bare_path, baseline_path)
@@ -656,7 +659,7 @@ def bench_programs(app_path, bare_path, runs, seconds, keys, baseline_path=None,
                 for name, command, keysym in table:
                     for row, figures in program_run(name, command, keysym, seconds, keys, folder,
                                                     ghost=name in ("calculator", "baseline"),
-                                                    window_manager=window_manager).items():
+                                                    window_manager=window_manager, settle=settle).items():
                         row = f"{window_manager}: {row}" if window_manager else row
                         for figure, value in figures.items():
                             results.setdefault(row, {}).setdefault(figure, []).append(value)
@@ -680,8 +683,9 @@ PROGRAM_FIGURES = [("start -> mapped (ms)", 1), ("start -> first paint (ms)", 1)
                    ("key -> first damage (ms)", 2), ("child processes", 0)]
 
 
-def print_programs(results, runs, seconds):
-    print(f"\nprograms side by side, {runs} runs each (median, min-max); rest measured over {seconds:.0f} s:")
+def print_programs(results, runs, seconds, settle):
+    print(f"\nprograms side by side, {runs} runs each (median, min-max); rest measured over {seconds:.0f} s, "
+          f"from {settle:g} s after the first paint (a ghost: {max(settle, 1.5):g} s after it ghosted):")
     rows = list(results)
     width = max(len(r) for r in rows) + 2
     for figure, digits in PROGRAM_FIGURES:
@@ -690,7 +694,7 @@ def print_programs(results, runs, seconds):
             print(f"    {row:{width}s} {summary(results[row].get(figure, []), digits)}")
 
 
-def bench_copies(app_path, counts, seconds, runs):
+def bench_copies(app_path, counts, seconds, runs, settle=1.0):
     """Per number of copies, one dict per run: CPU % and wakeups/s per copy,
     writes/s per ghost of each occupancy file."""
     velmor_e2e.APP_PATH = app_path
@@ -706,7 +710,7 @@ def bench_copies(app_path, counts, seconds, runs):
                 apps[-1].key("ctrl+shift+g")
                 for app in apps:
                     app.wait_for_geometry(lambda g: g[2:] == GHOST_SIZE, 60)
-                time.sleep(2)
+                time.sleep(max(2.0, settle))
                 folder = apps[0].occupancy_path.parent
                 cpu, ctx, writes = measure([a.pid for a in apps], seconds, folder)
                 results[count].append({
@@ -1049,6 +1053,8 @@ def main():
     parser.add_argument("--baseline", default=None, help="another build of the calculator, measured beside --app")
     parser.add_argument("--bare", default=None, help="the BareWindow program (default: beside --app, bench/BareWindow)")
     parser.add_argument("--seconds", type=float, default=10.0, help="length of each measurement at rest")
+    parser.add_argument("--settle", type=float, default=1.0,
+                        help="seconds between the first paint (or the ghost) and the measurement at rest")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--keys", type=int, default=7, help="key presses timed per run")
     parser.add_argument("--trials", type=int, default=5, help="trials of each reaction timed")
@@ -1094,8 +1100,8 @@ def run_sections(args, only, app, baseline, bare, folder):
 
     if "programs" in only:
         desktops = [None] + args.window_manager
-        results = bench_programs(app, bare, args.runs, args.seconds, args.keys, baseline, desktops)
-        print_programs(results, args.runs, args.seconds)
+        results = bench_programs(app, bare, args.runs, args.seconds, args.keys, baseline, desktops, args.settle)
+        print_programs(results, args.runs, args.seconds, args.settle)
         for desktop in desktops:
             prefix = f"{desktop}: " if desktop else ""
             where = desktop or "bare X"
@@ -1132,7 +1138,7 @@ def run_sections(args, only, app, baseline, bare, folder):
         counts = [int(c) for c in args.copies.split(",")]
         figures = ["CPU %/copy", "wakeups/s/copy", "occupancy.json writes/s/ghost", "visible file writes/s/ghost"]
         for name, path in calculators:
-            results = bench_copies(path, counts, args.seconds, args.runs)
+            results = bench_copies(path, counts, args.seconds, args.runs, args.settle)
             print(f"\n{name}: copies sitting as ghosts, over {args.seconds:.0f} s, {args.runs} runs (median, min-max):")
             print(f"  {'copies':>6s}  " + "  ".join(f"{f:>30s}" for f in figures))
             for count, rows in results.items():
