@@ -18,22 +18,23 @@ from velmor_e2e import APP_PATH, GHOST_SIZE, WINDOW_SIZE, AppTestCase, centred_r
 SAVED_WINDOW = (750, 230) + WINDOW_SIZE
 
 
+def fill_up(filler):
+    """Writes to the end of the filler until the file system holding it is full."""
+    with open(filler, "ab", buffering=0) as out:
+        for size in (65536, 1):
+            try:
+                while True:
+                    out.write(b"\0" * size)
+            except OSError:
+                pass
+
+
 def fill(folder):
     """Writes a file into folder until the file system holding it is full;
     returns the file."""
     filler = Path(folder) / "filler"
-    with open(filler, "wb", buffering=0) as out:
-        block = b"\0" * 65536
-        try:
-            while True:
-                out.write(block)
-        except OSError:
-            pass
-        try:
-            while True:
-                out.write(b"\0")
-        except OSError:
-            pass
+    filler.write_bytes(b"")
+    fill_up(filler)
     return filler
 
 
@@ -102,8 +103,12 @@ class FullDiskTest(AppTestCase):
                  what="the open window's row in the visible file")
 
         # A copy that quits while the disk is full again ends at once and
-        # takes its rows along; the files stay whole.
+        # takes its rows along; the files stay whole. A copy still holding
+        # an occupancy file another copy has replaced lets it go, and its
+        # room, at its next heartbeat: the disk is filled again after that.
         filler = fill(home)
+        time.sleep(2.0)
+        fill_up(filler)
         first.process.terminate()
         self.assertEqual(first.wait_exit(), 0)
         self.assertEqual(first.own_rows(first.occupancy_rows()), [])
