@@ -50,17 +50,6 @@ juce::var entryToVar (const OccupancyEntry& row)
     return juce::var (object.release());
 }
 
-juce::var rowsToVar (const std::vector<OccupancyEntry>& rows)
-{
-    juce::Array<juce::var> elements;
-    elements.ensureStorageAllocated (static_cast<int> (rows.size()));
-
-    for (const auto& row : rows)
-        elements.add (entryToVar (row));
-
-    return elements;
-}
-
 /** The index of the row on top among the ghost rows containing the point, or -1. */
 int topGhostAt (const std::vector<OccupancyEntry>& rows, juce::Point<int> point)
 {
