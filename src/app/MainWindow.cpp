@@ -297,6 +297,12 @@ juce::Point<int> MainWindow::pointerScreenPosition() const
     return { juce::roundToInt (mouse.x), juce::roundToInt (mouse.y) };
 }
 
+juce::Point<int> MainWindow::pointerScreenPositionNow()
+{
+    pointerSource.forgetReading();
+    return pointerScreenPosition();
+}
+
 bool MainWindow::pointerReportsCoverWindow() const
 {
     // Cut to its painted pixels, the see-through inside of a framed ghost

@@ -50,6 +50,7 @@ public:
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
     juce::Point<int> pointerScreenPosition() const override;
+    juce::Point<int> pointerScreenPositionNow() override;
     bool pointerReportsCoverWindow() const override;
     bool pointerReportedOverWindow() const override;
     bool watchPointerMotion() override;

@@ -35,6 +35,13 @@ public:
     virtual bool pointerIsInsideWindow() const = 0;
     virtual juce::Point<int> pointerScreenPosition() const = 0;
 
+    /** The pointer's position asked of the window system now. The position
+        above may be answered from a recent reading, which misses a pointer
+        moved without input since (warped by a program); this one is for
+        the points later positions are compared with.
+    */
+    virtual juce::Point<int> pointerScreenPositionNow() { return pointerScreenPosition(); }
+
     /** True when the window's own pointer reports (pointerEntered) tell
         whenever the pointer comes over its active area, as the X server
         sees it: then a pointer position that merely falls inside the window

@@ -282,7 +282,7 @@ void Engine::presentCurrentFace()
 void Engine::applyShiftOverride()
 {
     state = EngineState::ghost;
-    hoverAnchor = host.pointerScreenPosition();
+    hoverAnchor = host.pointerScreenPositionNow();
     pointerMoved = false;
     followPointer();
 }
@@ -792,7 +792,7 @@ void Engine::startGhostTransition()
     activationPendingUntil = 0.0;
 
     stopTimer();
-    ghostStartPointer = host.pointerScreenPosition();
+    ghostStartPointer = host.pointerScreenPositionNow();
     pointerMoved = false;
 
     const auto current = host.windowBounds();
@@ -857,7 +857,7 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
 {
     // The glide starts from where the pointer rests now: a ghost gliding under
     // a pointer that does not move stays closed.
-    ghostStartPointer = host.pointerScreenPosition();
+    ghostStartPointer = host.pointerScreenPositionNow();
     snapshot = {};
     awaitedPlacement.reset();
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
@@ -878,7 +878,7 @@ void Engine::completeGhostTransition()
 
     state = EngineState::ghost;
     lastOverlapCheck = 0.0;
-    hoverAnchor = host.pointerScreenPosition();
+    hoverAnchor = host.pointerScreenPositionNow();
     pointerMoved = false;
     followPointer();
 }
@@ -1266,7 +1266,7 @@ void Engine::windowReappeared()
     if (state == EngineState::ghost || state == EngineState::hoverPending)
     {
         state = EngineState::ghost;
-        hoverAnchor = host.pointerScreenPosition();
+        hoverAnchor = host.pointerScreenPositionNow();
         pointerMoved = false;
         followPointer();
     }
@@ -1514,7 +1514,7 @@ void Engine::dragEnded()
     // once the pointer moves again, also after gliding off another copy.
     if (state == EngineState::ghost)
     {
-        hoverAnchor = host.pointerScreenPosition();
+        hoverAnchor = host.pointerScreenPositionNow();
         pointerMoved = false;
     }
 

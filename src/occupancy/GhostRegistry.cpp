@@ -50,6 +50,17 @@ juce::var entryToVar (const OccupancyEntry& row)
     return juce::var (object.release());
 }
 
+juce::var rowsToVar (const std::vector<OccupancyEntry>& rows)
+{
+    juce::Array<juce::var> elements;
+    elements.ensureStorageAllocated (static_cast<int> (rows.size()));
+
+    for (const auto& row : rows)
+        elements.add (entryToVar (row));
+
+    return elements;
+}
+
 /** The index of the row on top among the ghost rows containing the point, or -1. */
 int topGhostAt (const std::vector<OccupancyEntry>& rows, juce::Point<int> point)
 {
@@ -91,6 +102,8 @@ GhostRegistry::GhostRegistry (const juce::String& applicationIdentifier, WallClo
     , visibleFile (getLayoutFolder().getChildFile ("visible-occupancy-v2.json"))
     , ghostLock (ghostLockName)
     , visibleLock (visibleLockName)
+    , heldGhostFile (ghostFile)
+    , heldVisibleFile (visibleFile)
     , wallClock (std::move (clock))
 {
 }
@@ -153,17 +166,17 @@ std::vector<OccupancyEntry> GhostRegistry::readEntries (const juce::File& file) 
     return rows;
 }
 
-bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const
+bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows)
 {
-    juce::Array<juce::var> elements;
-    elements.ensureStorageAllocated (static_cast<int> (rows.size()));
-
-    for (const auto& row : rows)
-        elements.add (entryToVar (row));
+    // The file kept open for heartbeats is let go with the file it names:
+    // closed later, the other copies would hear it then.
+    for (auto* held : { &heldGhostFile, &heldVisibleFile })
+        if (held->target == file)
+            held->release();
 
     // A copy that dies while writing can then never take the other copies'
     // rows with it.
-    const juce::var value (elements);
+    const auto value = rowsToVar (rows);
 
     if (JsonFile::write (file, value))
         return true;
@@ -172,6 +185,17 @@ bool GhostRegistry::writeEntries (const juce::File& file, const std::vector<Occu
     // the rows go over the file's own bytes, which every copy reads and
     // writes only under the file's lock, held here.
     return JsonFile::overwriteInPlace (file, value);
+}
+
+bool GhostRegistry::refreshEntries (HeldJsonFile& file, const std::vector<OccupancyEntry>& rows,
+                                    bool onlyOwnTimeChanged)
+{
+    // A heartbeat changes nothing another copy acts on: it goes over the
+    // file's own bytes, and wakes none of them.
+    if (onlyOwnTimeChanged && file.refresh (rowsToVar (rows)))
+        return true;
+
+    return writeEntries (file.target, rows);
 }
 
 void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double) const
@@ -325,6 +349,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
         return false;
 
     auto rows = readEntries (visibleFile);
+    const auto count = rows.size();
     const auto now = currentTime();
     removeDeadVisibleEntries (rows, now);
 
@@ -348,6 +373,9 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
     if (! exclusive && own != rows.end())
         claim.order = own->order;
 
+    const auto onlyTimeChanged = ! exclusive && rows.size() == count && own != rows.end() && own->bounds == claim.bounds
+                                 && own->kind == claim.kind && own->pid == claim.pid;
+
     eraseOwnEntries (rows);
     rows.push_back (claim);
     visibleSlotLost = false;
@@ -355,7 +383,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
     // The lock decided: a row that cannot be written (a full disk) takes the
     // window from nobody. It is written by the next claim or heartbeat that
     // can, which comes at once since the last write time stays behind.
-    if (writeEntries (visibleFile, rows))
+    if (refreshEntries (heldVisibleFile, rows, onlyTimeChanged))
         lastVisibleWrite = now;
 
     return true;
@@ -392,15 +420,18 @@ void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
         return;
 
     auto rows = readEntries (ghostFile);
+    const auto count = rows.size();
     removeStaleEntries (rows, now);
 
     bool hasOwnRow = false;
+    bool ownRowChanges = false;
 
     for (auto& row : rows)
     {
         if (row.owner != ownerId)
             continue;
 
+        ownRowChanges = ownRowChanges || row.bounds != bounds || row.kind != kind || row.pid != ownProcessId();
         row.bounds = bounds;
         row.updatedAt = now;
         row.kind = kind;
@@ -411,7 +442,7 @@ void GhostRegistry::heartbeat (juce::Rectangle<int> bounds, OccupancyKind kind)
     if (! hasOwnRow)
         rows.push_back (makeOwnEntry (bounds, now, kind));
 
-    writeEntries (ghostFile, rows);
+    refreshEntries (heldGhostFile, rows, hasOwnRow && ! ownRowChanges && rows.size() == count);
     lastGhostWrite = now;
 }
 
@@ -444,6 +475,7 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
         return false;
 
     auto rows = readEntries (ghostFile);
+    const auto count = rows.size();
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
@@ -460,7 +492,7 @@ bool GhostRegistry::mayBeginHoverAt (juce::Point<int> screenPoint)
             }
         }
 
-        if (hasOwnRow && writeEntries (ghostFile, rows))
+        if (hasOwnRow && refreshEntries (heldGhostFile, rows, rows.size() == count))
             lastGhostWrite = now;
     }
 
@@ -476,6 +508,7 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
         return { ghost, false, false };
 
     auto rows = readEntries (ghostFile);
+    const auto count = rows.size();
     const auto now = currentTime();
     removeStaleEntries (rows, now);
 
@@ -517,7 +550,7 @@ Resolution GhostRegistry::reflowGhost (juce::Rectangle<int> ghost, juce::Rectang
     if (! hasOwnRow)
         rows.push_back (makeOwnEntry (result.bounds, now, OccupancyKind::ghost));
 
-    writeEntries (ghostFile, rows);
+    refreshEntries (heldGhostFile, rows, hasOwnRow && ! ownRowChanges && rows.size() == count);
     lastGhostWrite = now;
     return result;
 }

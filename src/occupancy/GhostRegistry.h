@@ -2,6 +2,7 @@
 
 #include "occupancy/OccupancyEntry.h"
 #include "occupancy/Resolution.h"
+#include "persistence/HeldJsonFile.h"
 #include "persistence/UserInterProcessLock.h"
 
 #include <functional>
@@ -17,7 +18,8 @@ namespace VELMOR
     Every running copy keeps one row about itself in each file. Every change is
     one locked read-modify-write of the whole file: enter the file's lock, read
     the rows, drop the rows of copies that have gone, apply the change, write
-    the file back and leave the lock. Nothing is cached between operations.
+    the file back and leave the lock. Nothing is cached between operations;
+    only the files stay open for the next heartbeat (see HeldJsonFile).
 
     All operations are meant to be called from one thread (the message thread).
 */
@@ -78,7 +80,7 @@ public:
         the file's own bytes, as only a holder of the file's lock may do.
         Returns true only when the new rows are in place. Does not take the lock.
     */
-    bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows) const;
+    bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows);
 
     /** Erases the dead rows, keeping the order of the rest: rows whose writer
         has gone (pid 0 or less, or no such process), whatever their age. A
@@ -212,6 +214,12 @@ private:
     std::vector<juce::Rectangle<int>> otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const;
     void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
 
+    /** Writes the rows as writeEntries() does; where nothing but this copy's
+        own time changed since they were read, over the file's own bytes
+        instead when it can, so that no other copy is woken for it.
+    */
+    bool refreshEntries (HeldJsonFile& file, const std::vector<OccupancyEntry>& rows, bool onlyOwnTimeChanged);
+
     /** The last answer of reflowGhost() and what it was asked with. */
     struct ReflowAnswer
     {
@@ -221,6 +229,8 @@ private:
         Resolution result;
     };
 
+    HeldJsonFile heldGhostFile;
+    HeldJsonFile heldVisibleFile;
     WallClock wallClock;
     bool visibleSlotLost = false;
     std::optional<ReflowAnswer> lastReflow;

@@ -11,12 +11,7 @@
 
 namespace VELMOR
 {
-namespace
-{
-
-constexpr uint32_t watchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
-
-} // namespace
+const juce::uint32 SharedFolderWatch::watchedEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
 
 SharedFolderWatch::SharedFolderWatch()
     : fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))

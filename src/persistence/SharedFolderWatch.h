@@ -33,6 +33,12 @@ public:
     */
     bool isWatching (const juce::File& folder) const;
 
+    /** The inotify events that count as a change: a file closed after
+        writing, moved in or out, removed. Bytes written over a file that its
+        writer keeps open (a heartbeat: see HeldJsonFile) are no change.
+    */
+    static const juce::uint32 watchedEvents;
+
     /** Called on the message thread with the folder and the name of each changed file. */
     std::function<void (const juce::File& folder, const juce::String& name)> onChange;
 

@@ -309,6 +309,24 @@ TEST_F (EngineStateMachineTest, AGhostAppearingUnderARestingPointerStaysClosed)
     EXPECT_EQ (state(), EngineState::ghost);
 }
 
+TEST_F (EngineStateMachineTest, AGhostAppearingUnderAPointerWarpedThereJustBeforeStaysClosed)
+{
+    startEngine();
+    pointAt (window.getCentre());
+
+    // A program warps the pointer onto the ghost's place; the window system
+    // still answers from its reading from before, which it renews later.
+    host.keptReading = host.pointer;
+    host.pointer = ghost.getCentre() + juce::Point<int> (40, 60);
+    engine->requestGhost();
+    runFor (Engine::ghostingDuration + 16);
+    ASSERT_EQ (state(), EngineState::ghost);
+
+    host.keptReading.reset();
+    runFor (3000, 33);
+    EXPECT_EQ (state(), EngineState::ghost);
+}
+
 TEST_F (EngineStateMachineTest, WithoutAnimationNoTimedPhaseIsEntered)
 {
     startEngine();

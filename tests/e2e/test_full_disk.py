@@ -103,8 +103,9 @@ class FullDiskTest(AppTestCase):
                  what="the open window's row in the visible file")
 
         # A copy that quits while the disk is full again ends at once and
-        # takes its rows along; the files stay whole. Whatever room the
-        # copies' last writes let go of is filled again first.
+        # takes its rows along; the files stay whole. A copy still holding
+        # an occupancy file another copy has replaced lets it go, and its
+        # room, at its next heartbeat: the disk is filled again after that.
         filler = fill(home)
         time.sleep(2.0)
         fill_up(filler)

@@ -119,9 +119,9 @@ def row_rect(row):
 
 def read_json(path, lock_path=None):
     """The JSON in a file, or None while it is missing or not (yet) valid.
-    With a lock, read as a copy reads the file: under its lock, where no
-    copy is in the middle of an update (on a full disk the rows are written
-    over the file's own bytes). Where another process
+    With a lock, read as a copy reads the file: under its lock, since copies
+    refresh their rows over the occupancy files' own bytes and a reader
+    without the lock may catch a part of such a write. Where another process
     keeps the lock (a test holding it on purpose), read without it after a
     second."""
     descriptor = None

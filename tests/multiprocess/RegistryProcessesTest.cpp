@@ -84,7 +84,7 @@ bool waitForFiles (const juce::Array<juce::File>& files, int timeOutMillisecs)
     (juce::File::loadFileAsString takes the length from the path, so a file
     replaced while it is being read would come back cut short.)
 */
-juce::String readUnlocked (const juce::File& file)
+juce::String readWhole (const juce::File& file)
 {
     const auto handle = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
 
@@ -219,16 +219,22 @@ TEST (RegistryProcessesTest, HeartbeatingCopiesNeverLoseARowNorLeaveBrokenJson)
 
     ASSERT_TRUE (waitForFiles (reports, 20000));
 
-    // Every copy has its row in both files from now on. Watch the files as an
-    // unlocked reader for a few seconds while all copies keep rewriting them.
+    // Every copy has its row in both files from now on. Watch the files for a
+    // few seconds as another copy reads them, under their locks, while all
+    // copies keep rewriting them (a heartbeat goes over the file's own bytes:
+    // a reader without the lock could catch a part of one).
     const auto watchUntil = juce::Time::getMillisecondCounterHiRes() + 3000.0;
     int reads = 0;
+    UserInterProcessLock ghostLock (GhostRegistry::ghostLockName);
+    UserInterProcessLock visibleLock (GhostRegistry::visibleLockName);
 
     while (juce::Time::getMillisecondCounterHiRes() < watchUntil && ! ::testing::Test::HasFailure())
     {
-        for (const auto& file : { ghostFile(), visibleFile() })
+        for (auto [file, lock] : { std::pair (ghostFile(), &ghostLock), std::pair (visibleFile(), &visibleLock) })
         {
-            const auto text = readUnlocked (file);
+            const UserInterProcessLock::ScopedLockType scoped (*lock, UserInterProcessLock::Wait::forAtMost (5000));
+            ASSERT_TRUE (scoped.isLocked());
+            const auto text = readWhole (file);
             juce::var parsed;
             const auto result = juce::JSON::parse (text, parsed);
             ASSERT_TRUE (result.wasOk() && parsed.isArray()) << file.getFileName() << " missing or broken: " << text;

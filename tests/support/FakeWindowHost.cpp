@@ -106,6 +106,12 @@ bool FakeWindowHost::pointerIsInsideWindow() const
     return bounds.contains (pointer);
 }
 
+juce::Point<int> FakeWindowHost::pointerScreenPositionNow()
+{
+    keptReading.reset();
+    return pointer;
+}
+
 bool FakeWindowHost::watchPointerMotion()
 {
     watchingPointerMotion = reportsPointerMotion;

@@ -28,7 +28,8 @@ public:
     void presentGhost (const Settings& settings, const juce::String& label) override;
     void setWindowResizable (bool resizable) override;
     bool pointerIsInsideWindow() const override;
-    juce::Point<int> pointerScreenPosition() const override { return pointer; }
+    juce::Point<int> pointerScreenPosition() const override { return keptReading.value_or (pointer); }
+    juce::Point<int> pointerScreenPositionNow() override;
     bool pointerReportsCoverWindow() const override { return reportsCoverWindow; }
     bool pointerReportedOverWindow() const override { return reportedOver; }
     bool watchPointerMotion() override;
@@ -48,6 +49,12 @@ public:
 
     juce::Rectangle<int> bounds;
     juce::Point<int> pointer{ -1000, -1000 };
+
+    /** A reading the window system answers pointerScreenPosition() from
+        instead of asking, as the real one does for a while: set, it misses a
+        pointer warped since. pointerScreenPositionNow() asks, and drops it.
+    */
+    std::optional<juce::Point<int>> keptReading;
 
     /** Whether the host can report the pointer's next motion (a host that
         cannot makes a ghost keep looking at the pointer itself), and whether

@@ -1,5 +1,7 @@
 #include "RegistryFixture.h"
 
+#include "../persistence/FileWatch.h"
+
 namespace VELMOR
 {
 namespace
@@ -8,11 +10,27 @@ namespace
 using namespace VELMOR::test;
 
 using GhostRegistryClaimsTest = RegistryFixture;
+using test::FolderWatch;
 
-/** Changes with every write: each one moves a new file over the old one. */
-juce::uint64 fileIdentity (const juce::File& file)
+/** Changes with every write: each one moves a new file over the old one, or
+    (a heartbeat) puts a new time over the file's own bytes.
+*/
+juce::String fileIdentity (const juce::File& file)
 {
-    return file.getFileIdentifier();
+    return juce::String (file.getFileIdentifier()) + " " + file.loadFileAsString();
+}
+
+void expectRow (const GhostRegistry& registry, const juce::File& file, const juce::String& owner, Rect bounds,
+                OccupancyKind kind, double updatedAt, double order)
+{
+    const auto rows = registry.readEntries (file);
+    const auto row = std::find_if (rows.begin(), rows.end(),
+                                   [&owner] (const OccupancyEntry& candidate) { return candidate.owner == owner; });
+    ASSERT_NE (row, rows.end()) << file.loadFileAsString();
+    EXPECT_EQ (row->bounds, bounds);
+    EXPECT_EQ (row->kind, kind);
+    EXPECT_EQ (row->updatedAt, updatedAt);
+    EXPECT_EQ (row->order, order);
 }
 
 void expectOwnRow (const GhostRegistry& registry, const juce::File& file, Rect bounds, OccupancyKind kind,
@@ -281,6 +299,53 @@ TEST_F (GhostRegistryClaimsTest, HeartbeatWritesEachFileAtMostOncePerInterval)
     registry->heartbeat (bounds.translated (5, 0), OccupancyKind::pinned);
     expectOwnRow (*registry, registry->visibleFile, bounds.translated (5, 0), OccupancyKind::pinned, now, start);
     expectOwnRow (*registry, registry->ghostFile, bounds.translated (5, 0), OccupancyKind::pinned, now, start);
+}
+
+TEST_F (GhostRegistryClaimsTest, HeartbeatThatChangesOnlyItsTimeWakesNoOtherCopy)
+{
+    const Rect bounds{ 10, 10, 100, 100 };
+    const auto pinnedBounds = bounds.translated (500, 0);
+    auto pinned = makeRegistry();
+    pinned->claimVisible (pinnedBounds, true);
+    registry->heartbeat (bounds, OccupancyKind::visible);
+
+    FolderWatch watch (GhostRegistry::getLayoutFolder());
+    const auto start = now;
+
+    // Heartbeats of two windows: rows fresh, no one woken.
+    for (int beat = 1; beat <= 4; ++beat)
+    {
+        now += 1.0;
+        pinned->heartbeat (pinnedBounds, OccupancyKind::pinned);
+        registry->heartbeat (bounds, OccupancyKind::visible);
+
+        for (const auto& file : { registry->visibleFile, registry->ghostFile })
+        {
+            expectRow (*registry, file, registry->ownerId, bounds, OccupancyKind::visible, now, start);
+            expectRow (*registry, file, pinned->ownerId, pinnedBounds, OccupancyKind::pinned, now, start);
+        }
+
+        EXPECT_FALSE (watch.heardSomething()) << "heartbeat " << beat;
+    }
+
+    // What the others act on is heard: a window that becomes a ghost, a
+    // ghost that moves, a row that goes.
+    now += 1.0;
+    registry->heartbeat (bounds, OccupancyKind::ghost);
+    EXPECT_TRUE (watch.heardSomething());
+
+    now += 1.0;
+    registry->heartbeat (bounds.translated (1, 0), OccupancyKind::ghost);
+    EXPECT_TRUE (watch.heardSomething());
+
+    now += 1.0;
+    registry->heartbeat (bounds.translated (1, 0), OccupancyKind::ghost);
+    EXPECT_FALSE (watch.heardSomething());
+
+    now += GhostRegistry::staleAge;
+    registry->heartbeat (bounds.translated (1, 0), OccupancyKind::ghost);
+    EXPECT_TRUE (watch.heardSomething()) << "a stale row was dropped unheard";
+    EXPECT_EQ (ownersOf (registry->readEntries (registry->ghostFile)), std::vector<juce::String>{ registry->ownerId });
 }
 
 TEST_F (GhostRegistryClaimsTest, GhostHeartbeatNeverTouchesTheVisibleFile)

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "persistence/SharedFolderWatch.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
 #include <thread>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace VELMOR::test
 {
@@ -47,5 +52,37 @@ inline std::string namesIn (const juce::File& folder)
     names.sort (false);
     return names.joinIntoString (", ").toStdString();
 }
+
+/** Listens to a folder as other copies of the program do: for files closed
+    after writing, moved in or out, and removed.
+*/
+class FolderWatch
+{
+public:
+    explicit FolderWatch (const juce::File& watched)
+        : fd (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        inotify_add_watch (fd, watched.getFullPathName().toRawUTF8(), SharedFolderWatch::watchedEvents);
+    }
+
+    ~FolderWatch() { ::close (fd); }
+
+    /** True when anything was heard since the last call. */
+    bool heardSomething() const
+    {
+        char buffer[4096];
+        bool heard = false;
+
+        while (::read (fd, buffer, sizeof (buffer)) > 0)
+            heard = true;
+
+        return heard;
+    }
+
+private:
+    int fd;
+
+    JUCE_DECLARE_NON_COPYABLE (FolderWatch)
+};
 
 } // namespace VELMOR::test
