@@ -88,12 +88,14 @@ class FullDiskTest(AppTestCase):
                 app.wait_for_ghost()
 
         # A change of the settings while the disk is full is not lost.
-        second.click_at(*second.header_button_centre("Pin"))
+        second.click_at(*second.header_button_centre("Settings"))
+        second.wait_for_geometry(lambda g: g[2:] != WINDOW_SIZE, what="the settings panel")
+        second.click_at(*second.panel_control_centre("Dark theme"))
         time.sleep(1.0)
         self.assertEqual(first.settings(), before, "the settings file changed on a full disk")
 
         filler.unlink()
-        second.wait_for_settings({"pinned": True})
+        second.wait_for_settings({"darkTheme": False})
         first.assert_running()
         second.assert_running()
         self.assert_files_whole(first)
@@ -114,7 +116,9 @@ class FullDiskTest(AppTestCase):
         self.assertEqual(first.own_rows(first.occupancy_rows()), [])
         second.assert_running()
         self.assert_files_whole(second)
-        self.assertEqual((second.settings()["settings"] or {}).get("pinned"), True)
+        # Whichever copy saved last, the user's theme stays: every copy's
+        # save keeps a setting another copy changed.
+        self.assertEqual((second.settings()["settings"] or {}).get("darkTheme"), False)
 
 
 if __name__ == "__main__":
