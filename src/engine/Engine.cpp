@@ -952,7 +952,12 @@ bool Engine::resolveGhostOverlap()
     if (state != EngineState::ghost)
         return false;
 
-    const auto current = host.windowBounds();
+    // A window manager still working through the engine's earlier moves
+    // reports the places on the way: the ghost is where it was sent last,
+    // and asking again from a place on the way would only give the window
+    // manager more to work through.
+    const auto reported = host.windowBounds();
+    const auto current = askedPlaces.isOnTheWay (reported, currentTime()) ? ghostTarget : reported;
     const auto result = registry.reflowGhost (current, workAreaFor (current));
 
     if (! result.moved)
@@ -963,7 +968,10 @@ bool Engine::resolveGhostOverlap()
     alignVisibleToGhostCentre();
     keepVisibleInsideWorkArea();
 
-    if (settings().animationEnabled)
+    // Where no place is free the ghost takes the least crowded one without
+    // a glide: in a crowd many copies move at once, and a glide asks the
+    // window manager for a new place every frame.
+    if (settings().animationEnabled && ! result.overlapping)
         scheduleSettling (current, ghostTarget);
     else
         completeGhostTransition();
@@ -1016,6 +1024,7 @@ void Engine::windowBoundsChanged()
         persistentState.ghost = capture (current);
         ghostTarget = current;
         alignVisibleToGhostCentre();
+        keepVisibleInsideWorkArea();
     }
     else if (state == EngineState::visible && ! settingsOpen)
     {
@@ -1111,14 +1120,12 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            // Right after the engine moved the window, and for as long as
-            // the window manager has not caught up with the move (a busy one
-            // takes seconds), the window system may report the pointer
-            // entering it at a position read against the moved window: then
-            // only a pointer that has really left the anchor starts a hover.
-            else if (screenPosition != hoverAnchor
-                     && ((currentTime() - lastOwnMove >= ownMoveEcho && ! awaitedPlacement.has_value())
-                         || host.pointerScreenPosition() != hoverAnchor))
+            // The window system reports the pointer entering a window that
+            // moved under it, at a position read against where the toolkit
+            // believes the window is, which lags behind a busy window manager
+            // by seconds: only a pointer that the X server has really seen
+            // leave the anchor starts a hover.
+            else if (screenPosition != hoverAnchor && host.pointerScreenPositionNow() != hoverAnchor)
             {
                 pointerMoved = true;
                 startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);

@@ -70,14 +70,6 @@ public:
     static constexpr double reportedFileCheckInterval = 10000.0;
     static constexpr double quietPeriodAfterDrag = 350.0;
 
-    /** For this long after the engine moved the window, and until the window
-        manager has answered the move, a pointer report counts as a move only
-        when the pointer really left the hover anchor: the window system
-        reports the pointer entering a window that moved under it, at a
-        position read against the window's new place.
-    */
-    static constexpr double ownMoveEcho = 500.0;
-
     /** A window manager answers the engine's moves with configure events of
         its own, some of them late: while it catches up, the window reports
         the places it had on the way. The window's real place is taken once

@@ -128,6 +128,48 @@ TEST_F (EnginePlacementTest, AGhostUnderAnotherCopysWindowGlidesAwayAtTheNextOve
     EXPECT_EQ (access().visibleBounds().getWidth(), 420);
 }
 
+TEST_F (EnginePlacementTest, WhereNoPlaceIsFreeTheGhostTakesTheLeastCrowdedOneWithoutAGlide)
+{
+    startEngine();
+    ghostTheWindow();
+    ASSERT_EQ (host.bounds, ghost);
+
+    // Another copy's window leaves only a strip too narrow for the ghost:
+    // the least crowded place is at the right edge, half on the window. In a
+    // crowd many ghosts take such places at once; a glide would ask the
+    // window manager for a new place every frame.
+    const Rect otherWindow{ 0, 0, 1800, 1080 };
+    otherCopy().claimVisible (otherWindow, false);
+    const auto movesBefore = host.moves.size();
+
+    tickAfter (Engine::overlapCheckInterval);
+    EXPECT_EQ (state(), EngineState::ghost);
+    EXPECT_EQ (host.moves.size(), movesBefore + 1);
+    EXPECT_EQ (host.bounds, Rect (1710, 255, 210, 310));
+    EXPECT_EQ (access().persistentState().ghost.bounds, host.bounds);
+    EXPECT_TRUE (screen.contains (access().visibleBounds()));
+}
+
+TEST_F (EnginePlacementTest, AGhostMovedToTheScreensEdgeOpensWhollyOnTheScreen)
+{
+    startEngine();
+    ghostTheWindow();
+
+    // Moved by the user or the window manager to the left edge: the window
+    // centred on it would stick out by half its width less half the ghost's.
+    userMoves (host, *engine, { 0, 300, 210, 310 });
+    runFor (Engine::saveDelay + 32);
+
+    EXPECT_TRUE (screen.contains (access().visibleBounds())) << access().visibleBounds().toString();
+    EXPECT_TRUE (screen.contains (access().store().load().visible.bounds));
+
+    host.pointer = host.bounds.getCentre() + juce::Point<int> (1, 1);
+    tickAfter (33);
+    runFor (Engine::hoverDelay + Engine::revealDuration + 32);
+    ASSERT_EQ (state(), EngineState::visible);
+    EXPECT_TRUE (screen.contains (host.bounds)) << host.bounds.toString();
+}
+
 TEST_F (EnginePlacementTest, MovesFollowEachOtherExceptThoseOfTheEngineAndOfTheSettingsPanel)
 {
     startEngine();

@@ -165,13 +165,13 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
         ASSERT_FALSE (HasFatalFailure());
         const auto misread = host.pointer + juce::Point<int> (7, -5);
 
-        for (int i = 0; i < 60; ++i)
+        // The reports of the window's moves arrive as the window manager
+        // catches up with them: a busy one (a crowd of copies moving at
+        // once) seconds later, long after it answered the last move.
+        for (int i = 0; i < 250; ++i)
         {
             tickAfter (16);
-
-            // The reports of the window's last moves arrive right after them.
-            if (state() == EngineState::settling || i * 16 < Engine::ownMoveEcho - 100)
-                engine->pointerEntered (misread);
+            engine->pointerEntered (misread);
         }
 
         ASSERT_EQ (state(), EngineState::ghost) << "the ghost opened under a pointer that did not move";

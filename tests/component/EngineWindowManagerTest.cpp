@@ -184,6 +184,35 @@ TEST_F (EngineWindowManagerTest, AWindowManagerSecondsBehindIsNeverTakenAtAPlace
     EXPECT_LE (host.moves.size() - movesAsked, 40u) << "the ghost kept moving while the window manager caught up";
 }
 
+TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRestsStartsNoMove)
+{
+    startEngine();
+    keepOtherCopyAlive();
+    host.bounds = { 100, 0, 420, 620 };
+    engine->windowBoundsChanged();
+    enterAndLeave();
+    live (2000.0);
+    expectAtRest ("after the glide off the other ghost");
+    const auto rest = host.bounds;
+
+    // A window manager busy with many copies reports a place the ghost had
+    // on its way, on the other ghost, after it answered the last move.
+    const auto onTheWay = std::find_if (host.moves.begin(), host.moves.end(), [] (const Rect& r)
+                                        { return r.getWidth() == 210 && r.intersects (otherGhost); });
+    ASSERT_NE (onTheWay, host.moves.end());
+    host.bounds = *onTheWay;
+    engine->windowBoundsChanged();
+    const auto movesBefore = host.moves.size();
+
+    live (3.0 * Engine::overlapCheckInterval);
+
+    // The ghost is still where it was sent: no glide off a place it only
+    // passed, which would give the window manager more to work through.
+    EXPECT_EQ (host.moves.size(), movesBefore);
+    EXPECT_EQ (access().ghostTarget(), rest);
+    EXPECT_EQ (ownRow().bounds, rest);
+}
+
 TEST_F (EngineWindowManagerTest, AWindowReadAtASizeItWasNeverGivenIsGivenItsOwnAgainAndThatSizeIsNeverSaved)
 {
     for (const Rect misread : { Rect{ 0, 0, 128, 128 }, Rect{ 100, 100, 128, 128 } })
