@@ -28,6 +28,13 @@ struct X11WindowEvents::Connection
         return items.empty() ? None : static_cast<::Window> (items.front());
     }
 
+    /** True while the window exists and is mapped, with its parents. */
+    bool isViewable (::Window window)
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
     X11Connection x;
     ::Display* display = nullptr;
     ::Window root = None;
@@ -137,6 +144,12 @@ void X11WindowEvents::readReports()
         const auto isActive = active == c.followed;
         const auto cameBack = isActive && c.lastActiveWindow == c.followed;
 
+        // The window that had the keyboard went away (closed, minimised, on
+        // a desktop left behind): the window manager handed the keyboard to
+        // the next window in its order, which nobody picked.
+        const auto handedOn = isActive && c.lastActiveWindow != None && c.lastActiveWindow != c.followed
+                              && ! c.isViewable (c.lastActiveWindow);
+
         if (active != None)
             c.lastActiveWindow = active;
 
@@ -148,7 +161,7 @@ void X11WindowEvents::readReports()
                 juce::Time::getMillisecondCounterHiRes() - c.programAskedAt < programRequestTime;
 
             if (onActiveWindowChanged)
-                onActiveWindowChanged (isActive, askedByAProgram || cameBack);
+                onActiveWindowChanged (isActive, askedByAProgram || cameBack || handedOn);
         }
     }
 

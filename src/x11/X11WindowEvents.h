@@ -42,9 +42,11 @@ public:
     /** The root's active window changed; true when it is the followed
         window. notTheUsersChoice tells, for the followed window becoming
         active, that the user did not pick it: a program asked for it a
-        moment before (another window handing the focus back, say), or the
+        moment before (another window handing the focus back, say), the
         focus came back to it after it had gone to no window (a shell's
-        overview or menu closing).
+        overview or menu closing), or the window manager handed it on
+        because the window that had it went away (closed, minimised, left
+        on another desktop).
     */
     std::function<void (bool followedIsActive, bool notTheUsersChoice)> onActiveWindowChanged;
 

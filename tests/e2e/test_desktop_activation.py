@@ -104,6 +104,28 @@ class ActivationRevealsTest(PointerDesktopTestCase):
         self.assertEqual(self.own_rows(second), ([("ghost", ghosts[1])], []))
         self.assertEqual(first.geometry()[2:], GHOST_SIZE)
 
+    def test_the_keyboard_falling_back_to_another_copys_ghost_when_a_copy_quits_does_not_open_it(self):
+        self.start_window_manager("openbox")
+        self.pointer.glide(FAR_AWAY)
+        home = self.new_home()
+        first = self.launch(home)
+        self.ghost(first)
+        second = self.launch(home)  # the calculator in use, with the keyboard
+        wait_until_active(self.display, second.window)
+
+        # The user quits it: the window manager gives the keyboard to the
+        # window below, the other copy's ghost, which nobody chose.
+        with Watch(first, active=lambda: active_window(self.display)) as watch:
+            second.process.terminate()
+            self.assertEqual(second.wait_exit(), 0)
+            time.sleep(STAY)
+        print(f"once the second copy quit the active window is {active_window(self.display)}; the first copy's "
+              f"window is {first.window}")
+        watch.check("geometry", lambda g: g[2:] == GHOST_SIZE, "the ghost given the keyboard opened")
+        self.assert_watched_well(watch)
+        # Still a ghost, where its row says (it moved off the second copy's window).
+        self.assertEqual(self.own_rows(first), ([("ghost", first.wait_for_ghost())], []))
+
 
 if __name__ == "__main__":
     unittest.main()
