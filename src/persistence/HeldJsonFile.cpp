@@ -1,5 +1,7 @@
 #include "HeldJsonFile.h"
 
+#include "persistence/JsonFile.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -71,7 +73,7 @@ bool HeldJsonFile::refresh (const juce::var& value)
         return false;
     }
 
-    const auto text = juce::JSON::toString (value, true, 15);
+    const auto text = JsonFile::toText (value);
     const auto size = text.getNumBytesAsUTF8();
 
     // A longer text may take only room the file has already (a time with

@@ -229,8 +229,7 @@ bool JsonFile::write (const juce::File& target, const juce::var& value, const ju
     if (target.getParentDirectory().createDirectory().failed())
         return false;
 
-    // One line of JSON: no line break whose ending would need converting.
-    const auto text = juce::JSON::toString (value, true, 15);
+    const auto text = toText (value);
     const auto* temporaryPath = temporary.getFullPathName().toRawUTF8();
 
     const auto synced = durability == Durability::synced;
@@ -245,9 +244,14 @@ bool JsonFile::write (const juce::File& target, const juce::var& value, const ju
     return ! synced || syncFolder (target.getParentDirectory());
 }
 
+juce::String JsonFile::toText (const juce::var& value)
+{
+    return juce::JSON::toString (value, true, 15);
+}
+
 bool JsonFile::overwriteInPlace (const juce::File& target, const juce::var& value)
 {
-    const auto text = juce::JSON::toString (value, true, 15);
+    const auto text = toText (value);
     const auto* data = text.toRawUTF8();
     const auto size = text.getNumBytesAsUTF8();
 

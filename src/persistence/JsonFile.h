@@ -66,6 +66,11 @@ public:
     /** The parsed content of the bytes of a file, as read() gives it. */
     static juce::var parse (const char* data, size_t size);
 
+    /** The text every write gives a value: one line of JSON, with no line
+        break whose ending would need converting, numbers to 15 digits.
+    */
+    static juce::String toText (const juce::var& value);
+
     /** Writes a value as one line of JSON to the given temporary sibling, then
         puts the temporary in place of the target with a single rename, so a
         reader finds either the old file or the new one, never none and never
