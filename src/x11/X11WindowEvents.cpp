@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace VELMOR
@@ -28,18 +29,28 @@ struct X11WindowEvents::Connection
         return items.empty() ? None : static_cast<::Window> (items.front());
     }
 
-    /** True while the window exists and is mapped, with its parents. */
-    bool isViewable (::Window window)
+    /** True when the window is gone (destroyed, or withdrawn: no WM_STATE)
+        or minimised (_NET_WM_STATE_HIDDEN). A window merely on another
+        desktop has not gone away.
+    */
+    bool wentAway (::Window window)
     {
         XWindowAttributes attributes{};
-        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+
+        if (XGetWindowAttributes (display, window, &attributes) == 0
+            || X11Connection::propertyItems (display, window, wmState, wmState).empty())
+            return true;
+
+        const auto states = X11Connection::propertyItems (display, window, netWmState, XA_ATOM);
+        return std::find (states.begin(), states.end(), netWmStateHidden) != states.end();
     }
 
     X11Connection x;
     ::Display* display = nullptr;
     ::Window root = None;
     ::Window followed = None;
-    Atom netActiveWindow = None, netWmState = None, wmState = None, netWmDesktop = None, netCurrentDesktop = None;
+    Atom netActiveWindow = None, netWmState = None, netWmStateHidden = None, wmState = None, netWmDesktop = None,
+         netCurrentDesktop = None;
     std::optional<bool> followedWasActive;
     double programAskedAt = -1.0e9;
 
@@ -66,6 +77,7 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
     c.followed = window;
     c.netActiveWindow = XInternAtom (c.display, "_NET_ACTIVE_WINDOW", False);
     c.netWmState = XInternAtom (c.display, "_NET_WM_STATE", False);
+    c.netWmStateHidden = XInternAtom (c.display, "_NET_WM_STATE_HIDDEN", False);
     c.wmState = XInternAtom (c.display, "WM_STATE", False);
     c.netWmDesktop = XInternAtom (c.display, "_NET_WM_DESKTOP", False);
     c.netCurrentDesktop = XInternAtom (c.display, "_NET_CURRENT_DESKTOP", False);
@@ -144,11 +156,11 @@ void X11WindowEvents::readReports()
         const auto isActive = active == c.followed;
         const auto cameBack = isActive && c.lastActiveWindow == c.followed;
 
-        // The window that had the keyboard went away (closed, minimised, on
-        // a desktop left behind): the window manager handed the keyboard to
-        // the next window in its order, which nobody picked.
+        // The window that had the keyboard went away (closed or minimised):
+        // the window manager handed the keyboard to the next window in its
+        // order, which nobody picked.
         const auto handedOn = isActive && c.lastActiveWindow != None && c.lastActiveWindow != c.followed
-                              && ! c.isViewable (c.lastActiveWindow);
+                              && c.wentAway (c.lastActiveWindow);
 
         if (active != None)
             c.lastActiveWindow = active;

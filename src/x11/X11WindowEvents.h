@@ -45,8 +45,7 @@ public:
         moment before (another window handing the focus back, say), the
         focus came back to it after it had gone to no window (a shell's
         overview or menu closing), or the window manager handed it on
-        because the window that had it went away (closed, minimised, left
-        on another desktop).
+        because the window that had it went away (closed or minimised).
     */
     std::function<void (bool followedIsActive, bool notTheUsersChoice)> onActiveWindowChanged;
 
