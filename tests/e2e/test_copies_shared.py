@@ -100,7 +100,8 @@ class SharedSettingsTest(CopiesTestCase):
         ghost = a.wait_for_ghost_of_size(SMALL_GHOST)
         a.hover(rect_centre(ghost))
         self.assertEqual(a.wait_for_full_window(), WINDOW_A)
-        self.assertGreater(self.background(a, "a-reopened"), 180)
+        # The face is painted a moment after the window took its full size.
+        self.wait_for_light_face(a, "a-reopened", SHOW_BOUND)
         a.wait_for_settings({"ghostScale": 0.3, "darkTheme": False})
 
         for app in (a, b):
