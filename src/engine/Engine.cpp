@@ -168,7 +168,6 @@ bool Engine::takeWindowManagerPlacement (double now)
         ghostTarget = actual;
         persistentState.ghost = capture (actual);
         alignVisibleToGhostCentre();
-        keepVisibleInsideWorkArea();
         registry.lastGhostWrite = 0.0;
         registry.heartbeat (actual, OccupancyKind::ghost);
         lastOverlapCheck = 0.0;
@@ -966,7 +965,6 @@ bool Engine::resolveGhostOverlap()
     ghostTarget = result.bounds;
     persistentState.ghost = capture (ghostTarget);
     alignVisibleToGhostCentre();
-    keepVisibleInsideWorkArea();
 
     // Where no place is free the ghost takes the least crowded one without
     // a glide: in a crowd many copies move at once, and a glide asks the
@@ -982,17 +980,13 @@ bool Engine::resolveGhostOverlap()
 void Engine::alignVisibleToGhostCentre()
 {
     const auto size = persistentState.visible.valid ? persistentState.visible.bounds : visibleBounds;
-    visibleBounds = GhostGeometry::centredOn (GhostGeometry::centreOf (persistentState.ghost.bounds), size.getWidth(),
-                                              size.getHeight());
-    persistentState.visible = capture (visibleBounds);
-}
+    const auto centred = GhostGeometry::centredOn (GhostGeometry::centreOf (persistentState.ghost.bounds),
+                                                   size.getWidth(), size.getHeight());
 
-void Engine::keepVisibleInsideWorkArea()
-{
-    // Where the engine or the window manager moved the ghost, the window
-    // it opens into is kept wholly on the screen, as after a ghost was
-    // displaced when it was parked.
-    visibleBounds = GhostGeometry::movedInside (visibleBounds, workAreaFor (ghostTarget));
+    // Wherever the ghost was put (by the engine, the window manager or the
+    // user, at a screen's edge), the window it opens into is kept wholly on
+    // the screen, as after a ghost was displaced when it was parked.
+    visibleBounds = GhostGeometry::movedInside (centred, workAreaFor (persistentState.ghost.bounds));
     persistentState.visible = capture (visibleBounds);
 }
 
@@ -1024,7 +1018,6 @@ void Engine::windowBoundsChanged()
         persistentState.ghost = capture (current);
         ghostTarget = current;
         alignVisibleToGhostCentre();
-        keepVisibleInsideWorkArea();
     }
     else if (state == EngineState::visible && ! settingsOpen)
     {

@@ -296,7 +296,6 @@ private:
     void completeVisibleTransition();
     bool resolveGhostOverlap();
     void alignVisibleToGhostCentre();
-    void keepVisibleInsideWorkArea();
     void alignGhostToVisibleCentre();
     double readGlobalGhostCommand() const;
 

@@ -35,10 +35,8 @@ struct X11WindowEvents::Connection
     */
     bool wentAway (::Window window)
     {
-        XWindowAttributes attributes{};
-
-        if (XGetWindowAttributes (display, window, &attributes) == 0
-            || X11Connection::propertyItems (display, window, wmState, wmState).empty())
+        // A destroyed window has no properties either.
+        if (X11Connection::propertyItems (display, window, wmState, wmState).empty())
             return true;
 
         const auto states = X11Connection::propertyItems (display, window, netWmState, XA_ATOM);
@@ -154,13 +152,7 @@ void X11WindowEvents::readReports()
     {
         const auto active = c.activeWindow();
         const auto isActive = active == c.followed;
-        const auto cameBack = isActive && c.lastActiveWindow == c.followed;
-
-        // The window that had the keyboard went away (closed or minimised):
-        // the window manager handed the keyboard to the next window in its
-        // order, which nobody picked.
-        const auto handedOn = isActive && c.lastActiveWindow != None && c.lastActiveWindow != c.followed
-                              && c.wentAway (c.lastActiveWindow);
+        const auto previous = c.lastActiveWindow;
 
         if (active != None)
             c.lastActiveWindow = active;
@@ -171,6 +163,13 @@ void X11WindowEvents::readReports()
 
             const auto askedByAProgram =
                 juce::Time::getMillisecondCounterHiRes() - c.programAskedAt < programRequestTime;
+
+            const auto cameBack = isActive && previous == c.followed;
+
+            // The window that had the keyboard went away (closed or
+            // minimised): the window manager handed the keyboard to the next
+            // window in its order, which nobody picked.
+            const auto handedOn = isActive && previous != None && previous != c.followed && c.wentAway (previous);
 
             if (onActiveWindowChanged)
                 onActiveWindowChanged (isActive, askedByAProgram || cameBack || handedOn);
