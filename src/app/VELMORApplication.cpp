@@ -2,6 +2,8 @@
 
 #include "MainWindow.h"
 #include "TerminationSignalWatcher.h"
+#include "a11y/AtspiBackend.h"
+#include "x11/X11AccessibilityBus.h"
 
 namespace VELMOR
 {
@@ -26,6 +28,8 @@ bool VELMORApplication::moreThanOneInstanceAllowed()
 void VELMORApplication::initialise (const juce::String&)
 {
     terminationWatcher = std::make_unique<TerminationSignalWatcher>();
+    accessibility = std::make_unique<AtspiBackend> (
+        getApplicationName(), AtspiBusAddress::find ([] { return X11AccessibilityBus::rootWindowAddress(); }));
 
     auto window = std::make_unique<MainWindow>();
     std::swap (mainWindow, window);
@@ -34,6 +38,7 @@ void VELMORApplication::initialise (const juce::String&)
 void VELMORApplication::shutdown()
 {
     mainWindow.reset();
+    accessibility.reset();
     terminationWatcher.reset();
 }
 

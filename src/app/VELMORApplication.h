@@ -7,11 +7,13 @@
 namespace VELMOR
 {
 
+class AtspiBackend;
 class MainWindow;
 class TerminationSignalWatcher;
 
-/** The application object: owns the one main window. Every launch runs a full
-    copy; copies coordinate only through their shared files.
+/** The application object: owns the one main window and what a screen
+    reader sees of it. Every launch runs a full copy; copies coordinate only
+    through their shared files.
 */
 class VELMORApplication final : public juce::JUCEApplication
 {
@@ -29,6 +31,7 @@ public:
     void systemRequestedQuit() override;
 
 private:
+    std::unique_ptr<AtspiBackend> accessibility;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<TerminationSignalWatcher> terminationWatcher;
 };

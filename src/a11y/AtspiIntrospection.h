@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gio/gio.h>
+
+namespace VELMOR
+{
+
+/** The D-Bus descriptions of the AT-SPI interfaces the application answers
+    (Accessible, Application, Component, Action, Text, Value, Cache): GDBus
+    checks each call against them and answers the Properties interface from
+    them.
+*/
+class AtspiIntrospection final
+{
+public:
+    AtspiIntrospection();
+    ~AtspiIntrospection();
+
+    /** The description of an interface by its name; nullptr when unknown. */
+    GDBusInterfaceInfo* interface (const char* name) const;
+
+private:
+    GDBusNodeInfo* node = nullptr;
+
+    AtspiIntrospection (const AtspiIntrospection&) = delete;
+    AtspiIntrospection& operator= (const AtspiIntrospection&) = delete;
+};
+
+} // namespace VELMOR

@@ -1,0 +1,36 @@
+#include "X11AccessibilityBus.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace VELMOR
+{
+
+juce::String X11AccessibilityBus::rootWindowAddress()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    juce::String address;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const auto property = XInternAtom (display, "AT_SPI_BUS", True);
+
+    if (property != None &&
+        XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 1024, False, AnyPropertyType, &type,
+                            &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 8)
+        address = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+
+    if (data != nullptr)
+        XFree (data);
+
+    XCloseDisplay (display);
+    return address;
+}
+
+} // namespace VELMOR
