@@ -17,7 +17,12 @@ AtspiAccessibleInterface::AtspiAccessibleInterface (
 
 juce::String AtspiAccessibleInterface::nameOf (const AtspiNode& node) const
 {
-    return node.isApplication() ? applicationName : node.handler->getTitle();
+    if (node.isApplication())
+        return applicationName;
+
+    // A control without a title of its own is known by its component's name.
+    const auto title = node.handler->getTitle();
+    return title.isNotEmpty() ? title : node.handler->getComponent().getName();
 }
 
 juce::String AtspiAccessibleInterface::descriptionOf (const AtspiNode& node)
