@@ -811,7 +811,7 @@ void Engine::startGhostTransition()
     placeGhost();
     setWindowResizable (false);
 
-    if (settings().animationEnabled)
+    if (animates())
     {
         host.presentTransition (snapshot, 1.0f, 1.0f, settings(), descriptor.ghostLabel);
         const auto from = GhostGeometry::animationStart (current);
@@ -916,7 +916,7 @@ void Engine::startVisibleTransition (RevealCause cause)
 
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
-    if (settings().animationEnabled)
+    if (animates())
     {
         startAnimation (EngineState::revealing, from, target, revealDuration);
     }
@@ -969,7 +969,7 @@ bool Engine::resolveGhostOverlap()
     // Where no place is free the ghost takes the least crowded one without
     // a glide: in a crowd many copies move at once, and a glide asks the
     // window manager for a new place every frame.
-    if (settings().animationEnabled && ! result.overlapping)
+    if (animates() && ! result.overlapping)
         scheduleSettling (current, ghostTarget);
     else
         completeGhostTransition();
@@ -1397,6 +1397,11 @@ void Engine::requestGhost()
     }
 
     startGhostTransition();
+}
+
+void Engine::desktopAnimationsChanged (bool allowed)
+{
+    desktopAllowsAnimations = allowed;
 }
 
 void Engine::openSettings()

@@ -221,6 +221,12 @@ public:
     /** Ghosts this window now (a pinned window is unpinned first). */
     void requestGhost();
 
+    /** The desktop asks for no animations (or allows them again). While it
+        does, the window shrinks and grows in one step, as with the user's
+        Animation setting off; the user's setting itself is left as it is.
+    */
+    void desktopAnimationsChanged (bool desktopAllowsAnimations);
+
     /** Opens the settings panel over the calculator face. */
     void openSettings();
 
@@ -267,6 +273,10 @@ private:
     juce::Rectangle<int> coveredBounds() const;
     OccupancyKind ownKind() const noexcept;
     const Settings& settings() const noexcept { return persistentState.settings; }
+
+    /** Transitions glide: the user's Animation setting is on and the desktop does not ask for none. */
+    bool animates() const noexcept { return settings().animationEnabled && desktopAllowsAnimations; }
+    bool desktopAllowsAnimations = true;
 
     juce::Rectangle<int> keptOffPanels (juce::Rectangle<int> bounds) const;
     void moveWindow (juce::Rectangle<int> bounds);

@@ -1,0 +1,248 @@
+#include "x11/X11DesktopSettings.h"
+
+#include "x11/X11Connection.h"
+
+#include <X11/Xlib.h>
+
+#include <climits>
+
+namespace VELMOR
+{
+namespace
+{
+
+/** Reads the XSETTINGS layout: a byte-order byte, three unused bytes, the
+    serial and the count (CARD32 each), then per setting its type byte, an
+    unused byte, the name's length (CARD16), the name padded to four bytes,
+    its last-change serial (CARD32) and its value: an INT32, a string
+    (CARD32 length, bytes padded to four) or a colour (four CARD16).
+*/
+class Reader
+{
+public:
+    explicit Reader (const juce::MemoryBlock& block)
+        : data (static_cast<const juce::uint8*> (block.getData()))
+        , size (block.getSize())
+    {
+    }
+
+    bool skip (size_t count)
+    {
+        if (count > size - at)
+            return false;
+
+        at += count;
+        return true;
+    }
+
+    std::optional<juce::uint32> card (size_t bytes)
+    {
+        if (bytes > size - at)
+            return std::nullopt;
+
+        juce::uint32 value = 0;
+
+        for (size_t i = 0; i < bytes; ++i)
+        {
+            const auto byte = (juce::uint32) data[at + (msbFirst ? i : bytes - 1 - i)];
+            value = (value << 8) | byte;
+        }
+
+        at += bytes;
+        return value;
+    }
+
+    std::optional<juce::String> text (size_t length)
+    {
+        if (length > size - at)
+            return std::nullopt;
+
+        const auto* start = reinterpret_cast<const char*> (data + at);
+        at += length;
+        return juce::String::fromUTF8 (start, (int) length);
+    }
+
+    static size_t padded (size_t length) { return (length + 3) & ~size_t (3); }
+
+    bool msbFirst = false;
+
+private:
+    const juce::uint8* data;
+    size_t size;
+    size_t at = 0;
+};
+
+constexpr juce::uint32 integerType = 0, stringType = 1, colourType = 2;
+
+} // namespace
+
+std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& property, const juce::String& name)
+{
+    Reader reader (property);
+    const auto order = reader.card (1);
+
+    if (! order.has_value() || *order > 1 || ! reader.skip (3) || ! reader.card (4).has_value())
+        return std::nullopt;
+
+    reader.msbFirst = *order == 1;
+    const auto count = reader.card (4);
+
+    if (! count.has_value())
+        return std::nullopt;
+
+    for (juce::uint32 n = 0; n < *count; ++n)
+    {
+        const auto type = reader.card (1);
+        const auto nameLength = reader.skip (1) ? reader.card (2) : std::nullopt;
+
+        if (! type.has_value() || ! nameLength.has_value())
+            return std::nullopt;
+
+        const auto settingName = reader.text (*nameLength);
+
+        if (! settingName.has_value() || ! reader.skip (Reader::padded (*nameLength) - *nameLength) ||
+            ! reader.card (4).has_value())
+            return std::nullopt;
+
+        if (*type == integerType)
+        {
+            const auto value = reader.card (4);
+
+            if (! value.has_value())
+                return std::nullopt;
+
+            if (*settingName == name)
+                return (int) (juce::int32) *value;
+        }
+        else if (*type == stringType)
+        {
+            const auto length = reader.card (4);
+
+            if (! length.has_value() || ! reader.skip (Reader::padded (*length)))
+                return std::nullopt;
+        }
+        else if (*type != colourType || ! reader.skip (8))
+        {
+            return std::nullopt;
+        }
+
+        if (*settingName == name)
+            return std::nullopt;
+    }
+
+    return std::nullopt;
+}
+
+struct X11DesktopSettings::Connection
+{
+    Connection()
+    {
+        display = x.get();
+
+        if (display == nullptr)
+            return;
+
+        const auto selection =
+            XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
+        settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+        owner = XGetSelectionOwner (display, selection);
+
+        if (owner == None)
+            return;
+
+        XSelectInput (display, owner, PropertyChangeMask | StructureNotifyMask);
+        XFlush (display);
+    }
+
+    /** The manager's property as it is now; empty without a manager. */
+    juce::MemoryBlock settings()
+    {
+        juce::MemoryBlock block;
+
+        if (display == nullptr || owner == None)
+            return block;
+
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+
+        if (XGetWindowProperty (display, owner, settingsAtom, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format,
+                                &count, &remaining, &data) == Success &&
+            format == 8 && data != nullptr)
+            block.append (data, count);
+
+        if (data != nullptr)
+            XFree (data);
+
+        return block;
+    }
+
+    /** Reads every report that arrived; true when one was about the settings. */
+    bool drainReports()
+    {
+        bool changed = false;
+
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+
+            if (event.type == PropertyNotify && event.xproperty.window == owner && event.xproperty.atom == settingsAtom)
+                changed = true;
+
+            if (event.type == DestroyNotify && event.xdestroywindow.window == owner)
+            {
+                owner = None;
+                changed = true;
+            }
+        }
+
+        return changed;
+    }
+
+    X11Connection x;
+    ::Display* display = nullptr;
+    ::Window owner = None;
+    Atom settingsAtom = None;
+};
+
+X11DesktopSettings::X11DesktopSettings()
+    : connection (std::make_unique<Connection>())
+{
+    animations = readAnimationsWanted();
+
+    if (connection->owner != None)
+        connection->x.watch ([this] { readReports(); });
+}
+
+X11DesktopSettings::~X11DesktopSettings() = default;
+
+bool X11DesktopSettings::readAnimationsWanted()
+{
+    return integerSetting (connection->settings(), "Gtk/EnableAnimations").value_or (1) != 0;
+}
+
+void X11DesktopSettings::readReports()
+{
+    if (! connection->drainReports())
+        return;
+
+    // A report that arrives while the property is read waits in Xlib's
+    // queue, where the event loop would not see it: it is read here.
+    bool now = true;
+
+    do
+        now = readAnimationsWanted();
+    while (connection->drainReports());
+
+    if (now == animations)
+        return;
+
+    animations = now;
+
+    if (onChange)
+        onChange (animations);
+}
+
+} // namespace VELMOR

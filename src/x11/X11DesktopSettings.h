@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace VELMOR
+{
+
+/** Follows whether the desktop wants animations, as it tells X clients
+    through XSETTINGS: the settings manager (GNOME's or Xfce's settings
+    daemon) owns the selection _XSETTINGS_S<screen> and keeps the settings
+    in its window's property _XSETTINGS_SETTINGS; Gtk/EnableAnimations 0
+    asks for none. The property is read once when the object is made, then
+    again whenever the server reports it changed (PropertyNotify on the
+    manager's window, read on an X connection of its own that JUCE's event
+    loop wakes only then: nothing polls).
+
+    Without a display, without a settings manager, or without the setting,
+    animations are wanted. A settings manager that starts later is not
+    followed; one that goes away leaves animations wanted.
+*/
+class X11DesktopSettings final
+{
+public:
+    X11DesktopSettings();
+    ~X11DesktopSettings();
+
+    /** Whether the desktop wants animations, as last read. */
+    bool animationsWanted() const noexcept { return animations; }
+
+    /** Called on the message thread when the answer of animationsWanted() changes. */
+    std::function<void (bool animationsWanted)> onChange;
+
+    /** The integer setting of that name in the bytes of an XSETTINGS
+        property; nothing when the setting is missing, is not an integer, or
+        the bytes are not a whole XSETTINGS property (what comes before the
+        damage is still read).
+    */
+    static std::optional<int> integerSetting (const juce::MemoryBlock& property, const juce::String& name);
+
+private:
+    void readReports();
+    bool readAnimationsWanted();
+
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+    bool animations = true;
+
+    X11DesktopSettings (const X11DesktopSettings&) = delete;
+    X11DesktopSettings& operator= (const X11DesktopSettings&) = delete;
+};
+
+} // namespace VELMOR
