@@ -97,6 +97,7 @@ MainWindow::MainWindow()
     bindings.closePalette = [this] { engine->closePalette(); };
     bindings.closeSettings = [this] { engine->closeSettings(); };
     bindings.globalGhost = [this] { engine->globalGhostCommand(); };
+    bindings.openGhost = [this] { engine->windowActivated(); };
     bindings.pinChanged = [this] (bool pinned) { engine->pinChanged (pinned); };
     bindings.settingsChanged = [this] (Settings settings) { engine->settingsChanged (settings); };
     bindings.pointerEntered = [this] (juce::Point<int> screenPosition) { engine->pointerEntered (screenPosition); };
@@ -108,6 +109,8 @@ MainWindow::MainWindow()
     commandManager.registerAllCommandsForTarget (this);
     addKeyListener (commandManager.getKeyMappings());
 
+    engine->desktopAnimationsChanged (desktopSettings.animationsWanted());
+    desktopSettings.onChange = [this] (bool wanted) { engine->desktopAnimationsChanged (wanted); };
     engine->start();
 
     compositorWatch.onChange = [this] (bool) { compositorChanged(); };
@@ -347,6 +350,11 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
 
     if (active)
     {
+        // Whoever handed the keyboard over gets it back when the window
+        // ghosts, by the pointer or by a key.
+        if (auto* peer = getPeer())
+            keyboardFocus.cameFrom (*peer, windowEvents.windowActiveBefore());
+
         // Not the user's activation: a program asked for it (another copy
         // handing the focus back as it ghosts, this one's own reveal), the
         // focus came back after an overview or a menu, or a press on the

@@ -4,6 +4,7 @@
 #include "persistence/DisplayList.h"
 #include "x11/X11CompositorWatch.h"
 #include "x11/X11Connection.h"
+#include "x11/X11DesktopSettings.h"
 #include "x11/X11DisplayChanges.h"
 #include "x11/X11KeyboardFocus.h"
 #include "x11/X11PointerSource.h"
@@ -131,6 +132,7 @@ private:
     X11KeyboardFocus keyboardFocus{ requests };
     X11WorkArea workArea;
     X11WindowEvents windowEvents;
+    X11DesktopSettings desktopSettings;
     mutable X11WindowVisibility visibility{ requests };
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;

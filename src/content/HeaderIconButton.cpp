@@ -10,6 +10,42 @@ HeaderIconButton::HeaderIconButton (const juce::String& name, int kind)
     setTooltip (name);
 }
 
+std::unique_ptr<juce::AccessibilityHandler> HeaderIconButton::createAccessibilityHandler()
+{
+    struct Handler final : public juce::AccessibilityHandler
+    {
+        Handler (HeaderIconButton& b, bool toggles)
+            : juce::AccessibilityHandler (
+                  b, toggles ? juce::AccessibilityRole::toggleButton : juce::AccessibilityRole::button,
+                  toggles ? juce::AccessibilityActions()
+                                .addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); })
+                                .addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); })
+                          : juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                                    [&b] { b.triggerClick(); }))
+            , button (b)
+            , isToggle (toggles)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            auto state = juce::AccessibilityHandler::getCurrentState();
+
+            if (isToggle)
+                state = button.getToggleState() ? state.withCheckable().withChecked() : state.withCheckable();
+
+            return state;
+        }
+
+        juce::String getHelp() const override { return button.getTooltip(); }
+
+        HeaderIconButton& button;
+        const bool isToggle;
+    };
+
+    return std::make_unique<Handler> (*this, getClickingTogglesState());
+}
+
 void HeaderIconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto w = (float) getWidth();

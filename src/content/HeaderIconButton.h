@@ -16,6 +16,12 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
+    /** A button whose clicks toggle it (the pin) is a toggle button to
+        assistive technology, checked while on; the others are push buttons.
+        Either is named by its title.
+    */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     const int iconKind;
 
 private:

@@ -3,6 +3,8 @@
 #include "calculator/PastedNumber.h"
 #include "content/TextMetrics.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace VELMOR
@@ -29,13 +31,34 @@ const std::array<CalculatorCommand, 20> calculatorCommands {
     CalculatorCommand { Kind::digit, 0 }, { Kind::decimalPoint, 0 }, { Kind::backspace, 0 }, { Kind::equals, 0 }
 };
 
+/** What a screen reader says for each keypad key, and the key that types
+    it (a GTK accelerator name), in keypad order.
+*/
+const std::array<std::pair<const char*, const char*>, 20> calculatorKeyNames {{
+    { "clear", "Escape" }, { "change sign", "F9" }, { "percent", "percent" },  { "divide", "slash" },
+    { "7", "7" },          { "8", "8" },            { "9", "9" },              { "times", "asterisk" },
+    { "4", "4" },          { "5", "5" },            { "6", "6" },              { "minus", "minus" },
+    { "1", "1" },          { "2", "2" },            { "3", "3" },              { "plus", "plus" },
+    { "0", "0" },          { "decimal point", "period" }, { "backspace", "BackSpace" }, { "equals", "Return" }
+}};
+
 /** The twelve border colours of the palette face, in swatch order. */
 const std::array<juce::Colour, 12> palette {
     juce::Colour (0xE6FFFFFFu), juce::Colour (0xE6808080u), juce::Colour (0xE6141414u), juce::Colour (0xE6FF4FA3u),
     juce::Colour (0xE6FF4040u), juce::Colour (0xE6FF8C29u), juce::Colour (0xE6A8D93Fu), juce::Colour (0xE63ECF66u),
     juce::Colour (0xE6FFD12Eu), juce::Colour (0xE659C7FFu), juce::Colour (0xE62E78FFu), juce::Colour (0xE6975BDCu)
 };
+
+/** The palette's colours in words, in swatch order. */
+const std::array<const char*, 12> paletteNames {
+    "white", "grey", "black", "pink", "red", "orange", "lime", "green", "yellow", "sky blue", "blue", "purple"
+};
 // clang-format on
+
+/** The property a control's keyboard shortcut is published under, as a GTK
+    accelerator ("<Control>p"), for the accessibility tree.
+*/
+const juce::Identifier keyboardShortcutProperty{ "keyboardShortcut" };
 
 /** Colours of one theme, derived from the dark-theme flag and the base colour. */
 struct Theme
@@ -60,6 +83,16 @@ struct Theme
     juce::Colour displayOutline() const { return base.withAlpha ((juce::uint8) 0x47); }
     juce::Colour sliderTrack() const { return base.withAlpha ((juce::uint8) 0xA6); }
     juce::Colour ghostHitFill() const { return base.withAlpha ((juce::uint8) 0x02); }
+
+    /** The focus ring: the base colour, or the text colour where the base
+        colour would hardly show on the panel (white on the light theme).
+    */
+    juce::Colour focusRing() const
+    {
+        const auto brightnessGap =
+            std::abs (opaqueBase().getPerceivedBrightness() - panelFill().getPerceivedBrightness());
+        return brightnessGap < 0.25f ? text() : opaqueBase();
+    }
 
     juce::Colour ghostFrame (float frameAlpha) const
     {
@@ -121,6 +154,45 @@ juce::Label* valueBoxOf (juce::Slider& slider)
     return nullptr;
 }
 
+/** Walks focusOrder() round and round; from the content itself (or a
+    part of none of its controls) Tab goes to the first control and
+    Shift+Tab to the last.
+*/
+struct FaceTraverser final : public juce::ComponentTraverser
+{
+    explicit FaceTraverser (VELMORContent& c)
+        : content (c)
+    {
+    }
+
+    juce::Component* getDefaultComponent (juce::Component*) override { return step (nullptr, true); }
+    juce::Component* getNextComponent (juce::Component* current) override { return step (current, true); }
+    juce::Component* getPreviousComponent (juce::Component* current) override { return step (current, false); }
+
+    std::vector<juce::Component*> getAllComponents (juce::Component*) override { return content.focusOrder(); }
+
+    juce::Component* step (juce::Component* current, bool forward)
+    {
+        const auto order = content.focusOrder();
+
+        if (order.empty())
+            return nullptr;
+
+        const auto at =
+            std::find_if (order.begin(), order.end(),
+                          [current] (juce::Component* control)
+                          { return current != nullptr && (control == current || control->isParentOf (current)); });
+
+        if (at == order.end())
+            return forward ? order.front() : order.back();
+
+        const auto index = (size_t) std::distance (order.begin(), at);
+        return order[forward ? (index + 1) % order.size() : (index + order.size() - 1) % order.size()];
+    }
+
+    VELMORContent& content;
+};
+
 } // namespace
 
 //==============================================================================
@@ -133,6 +205,7 @@ VELMORContent::VELMORContent()
 
     setOpaque (false);
     setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     for (auto* child : std::initializer_list<juce::Component*>{ &titleLabel, &closeButton, &pinButton, &settingsButton,
                                                                 &displayLabel, &hintLabel })
@@ -174,6 +247,8 @@ VELMORContent::VELMORContent()
     {
         keypadButtons[i].setButtonText (calculatorButtonLabels[i]);
         keypadButtons[i].setTooltip (calculatorButtonLabels[i]);
+        keypadButtons[i].setTitle (calculatorKeyNames[i].first);
+        keypadButtons[i].getProperties().set (keyboardShortcutProperty, calculatorKeyNames[i].second);
         keypadButtons[i].onClick = [this, i] { dispatchCalculatorCommand (calculatorCommands[i]); };
     }
 
@@ -244,6 +319,7 @@ VELMORContent::VELMORContent()
     {
         paletteButtons[j].setButtonText (juce::String ((int) j + 1));
         paletteButtons[j].setColour (juce::TextButton::buttonColourId, palette[j]);
+        paletteButtons[j].setTitle (paletteNames[j]);
         paletteButtons[j].onClick = [this, j]
         {
             if (! actions.settingsChanged)
@@ -261,31 +337,37 @@ VELMORContent::VELMORContent()
         if (actions.quit)
             actions.quit();
     };
-    settingsButton.onClick = [this]
-    {
-        if (mode == ContentMode::application)
-        {
-            if (actions.openSettings)
-                actions.openSettings();
-        }
-        else if (mode == ContentMode::settings || mode == ContentMode::palette)
-        {
-            if (actions.closeSettings)
-                actions.closeSettings();
-        }
-    };
+    settingsButton.onClick = [this] { toggleSettings(); };
     pinButton.onClick = [this]
     {
         if (! syncingControls && actions.pinChanged)
             actions.pinChanged (pinButton.getToggleState());
     };
 
-    // Buttons and toggles never take the keyboard focus from the content, so
-    // a click on one of them does not make a later Return or Space press it
-    // again; the sliders keep theirs for their editable text boxes.
+    pinButton.setTitle ("Pin");
+    settingsButton.setTitle ("Settings");
+    closeButton.setTitle ("Close");
+    pinButton.getProperties().set (keyboardShortcutProperty, "<Control>p");
+    settingsButton.getProperties().set (keyboardShortcutProperty, "<Control>comma");
+    closeButton.getProperties().set (keyboardShortcutProperty, "<Control>q");
+    backButton.getProperties().set (keyboardShortcutProperty, "Escape");
+
+    // Buttons, toggles and sliders take the keyboard focus from Tab. A click
+    // leaves it with the content (a button takes none from the mouse), so a
+    // later Return or Space does not press the clicked button again.
     for (auto* child : getChildren())
-        if (dynamic_cast<juce::Button*> (child) != nullptr)
-            child->setWantsKeyboardFocus (false);
+    {
+        const bool isButton = dynamic_cast<juce::Button*> (child) != nullptr;
+
+        if (isButton || dynamic_cast<juce::Slider*> (child) != nullptr)
+        {
+            child->setWantsKeyboardFocus (true);
+            child->setMouseClickGrabsKeyboardFocus (! isButton);
+            child->addKeyListener (this);
+        }
+    }
+
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     for (auto* child : getChildren())
         child->addMouseListener (this, true);
@@ -297,15 +379,19 @@ VELMORContent::VELMORContent()
 VELMORContent::~VELMORContent()
 {
     persistPreferences();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
 
     for (auto* child : getChildren())
+    {
         child->removeMouseListener (this);
+        child->removeKeyListener (this);
+    }
 }
 
 //==============================================================================
 void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
 {
-    mode = newMode;
+    const bool faceChanged = std::exchange (mode, newMode) != newMode;
     currentSettings = normalised (settings);
 
     {
@@ -352,7 +438,36 @@ void VELMORContent::setMode (ContentMode newMode, const Settings& settings)
     for (auto& swatch : paletteButtons)
         swatch.setVisible (paletteFace);
 
+    if (faceChanged || getTitle().isEmpty())
+    {
+        setTitle (faceTitle (mode));
+
+        if (auto* handler = getAccessibilityHandler())
+        {
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::structureChanged);
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
+        }
+    }
+
     repaint();
+}
+
+juce::String VELMORContent::faceTitle (ContentMode face)
+{
+    switch (face)
+    {
+        case ContentMode::application:
+            return "Calculator";
+        case ContentMode::settings:
+            return "Settings";
+        case ContentMode::palette:
+            return "Colour palette";
+        case ContentMode::transition:
+        case ContentMode::ghost:
+            break;
+    }
+
+    return "Ghost";
 }
 
 bool VELMORContent::keepsEdit (juce::Slider& slider)
@@ -585,6 +700,99 @@ void VELMORContent::paint (juce::Graphics& g)
     }
 }
 
+void VELMORContent::paintOverChildren (juce::Graphics& g)
+{
+    auto* target = focusRingTarget();
+
+    if (target == nullptr)
+        return;
+
+    g.setColour (Theme (currentSettings).focusRing());
+    g.drawRoundedRectangle (getLocalArea (target->getParentComponent(), target->getBounds()).toFloat().expanded (3.0f),
+                            6.0f, 2.0f);
+}
+
+std::vector<juce::Component*> VELMORContent::focusOrder()
+{
+    std::vector<juce::Component*> order;
+
+    if (mode != ContentMode::application && mode != ContentMode::settings && mode != ContentMode::palette)
+        return order;
+
+    order = { &pinButton, &settingsButton, &closeButton };
+
+    if (mode == ContentMode::application)
+    {
+        for (auto& key : keypadButtons)
+            order.push_back (&key);
+
+        order.push_back (&previousDisplayToggle);
+    }
+    else if (mode == ContentMode::settings)
+    {
+        for (auto* slider : { &ghostScaleSlider, &borderWidthSlider, &labelFontSizeSlider })
+        {
+            // The slider makes its value box anew whenever its look changes.
+            if (auto* box = valueBoxOf (*slider); box != nullptr && box->isEditable())
+            {
+                box->setWantsKeyboardFocus (true);
+                order.push_back (box);
+            }
+
+            order.push_back (slider);
+        }
+
+        for (auto* control :
+             std::initializer_list<juce::Component*>{ &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle,
+                                                      &borderColorButton, &resetBaselineButton })
+            order.push_back (control);
+    }
+    else
+    {
+        order.push_back (&backButton);
+
+        for (auto& swatch : paletteButtons)
+            order.push_back (&swatch);
+    }
+
+    return order;
+}
+
+juce::Component* VELMORContent::focusRingTarget()
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (! keyboardNavigating || focused == nullptr)
+        return nullptr;
+
+    for (auto* control : focusOrder())
+        if (control == focused || control->isParentOf (focused))
+            return control;
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::ComponentTraverser> VELMORContent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<FaceTraverser> (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VELMORContent::createAccessibilityHandler()
+{
+    // Pressing the ghost opens it as a task bar's activation would; the
+    // other faces are opened already.
+    auto press = [safe = juce::Component::SafePointer<VELMORContent> (this)]
+    {
+        if (safe != nullptr && (safe->mode == ContentMode::ghost || safe->mode == ContentMode::transition) &&
+            safe->actions.openGhost)
+            safe->actions.openGhost();
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::group,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press)));
+}
+
 void VELMORContent::paintGhostFrame (juce::Graphics& g, juce::Colour colour) const
 {
     if (! currentSettings.borderEnabled)
@@ -616,7 +824,8 @@ juce::RectangleList<int> VELMORContent::paintedRegion (float scale) const
     const juce::Rectangle<int> whole{ width, height };
     const bool snapshotShown = transitionImage.isValid() && transitionImageAlpha > 0.001f;
 
-    if ((mode != ContentMode::ghost && mode != ContentMode::transition) || (mode == ContentMode::transition && snapshotShown))
+    if ((mode != ContentMode::ghost && mode != ContentMode::transition) ||
+        (mode == ContentMode::transition && snapshotShown))
         return whole;
 
     if (whole.isEmpty())
@@ -750,6 +959,9 @@ void VELMORContent::mouseExit (const juce::MouseEvent&)
 
 void VELMORContent::mouseDown (const juce::MouseEvent& e)
 {
+    if (std::exchange (keyboardNavigating, false))
+        repaint();
+
     if (mode == ContentMode::ghost && e.mods.isShiftDown())
     {
         startWindowDrag (e);
@@ -819,6 +1031,104 @@ juce::Component* VELMORContent::windowToDrag()
 }
 
 //==============================================================================
+bool VELMORContent::keyPressed (const juce::KeyPress& key, juce::Component* control)
+{
+    if (key == juce::KeyPress::spaceKey)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (control))
+        {
+            button->triggerClick();
+            return true;
+        }
+    }
+
+    // The calculator's keys first: Return is "=" whatever key has the focus.
+    return keyPressed (key);
+}
+
+bool VELMORContent::moveKeyboardFocus (bool forward)
+{
+    // The focus is moved here rather than by JUCE, whose fallback asks the
+    // focused component's traverser: a value box's editor would answer with
+    // the label's own order.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* next = FaceTraverser (*this).step (isParentOf (focused) ? focused : nullptr, forward);
+
+    if (next == nullptr)
+        return false;
+
+    keyboardNavigating = true;
+
+    // A value box is typed into at once, as a text field reached by Tab.
+    if (auto* box = dynamic_cast<juce::Label*> (next); box != nullptr && box->isEditable())
+        box->showEditor();
+    else
+        next->grabKeyboardFocus();
+
+    repaint();
+    return true;
+}
+
+void VELMORContent::globalFocusChanged (juce::Component*)
+{
+    if (keyboardNavigating)
+        repaint();
+}
+
+void VELMORContent::toggleSettings()
+{
+    if (mode == ContentMode::application)
+    {
+        if (actions.openSettings)
+            actions.openSettings();
+    }
+    else if (mode == ContentMode::settings || mode == ContentMode::palette)
+    {
+        if (actions.closeSettings)
+            actions.closeSettings();
+    }
+}
+
+bool VELMORContent::headerShortcut (const juce::KeyPress& key, juce::juce_wchar letter)
+{
+    const auto mods = key.getModifiers();
+
+    if (! (mods.isCtrlDown() || mods.isCommandDown()) || mods.isShiftDown() || mods.isAltDown())
+        return false;
+
+    if (mode != ContentMode::application && mode != ContentMode::settings && mode != ContentMode::palette)
+        return false;
+
+    switch (juce::CharacterFunctions::toLowerCase (letter))
+    {
+        case 'p':
+        {
+            const bool pinned = ! pinButton.getToggleState();
+            pinButton.setToggleState (pinned, juce::dontSendNotification);
+            if (actions.pinChanged)
+                actions.pinChanged (pinned);
+            return true;
+        }
+
+        case ',':
+            toggleSettings();
+            return true;
+
+        case 'h':
+            if (actions.ghostNow)
+                actions.ghostNow();
+            return true;
+
+        case 'q':
+            if (actions.quit)
+                actions.quit();
+            return true;
+
+        default:
+            return false;
+    }
+}
+
 bool VELMORContent::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
@@ -828,10 +1138,28 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
     // character; the letter is then in the key code.
     const auto letter = text >= 0x20 ? text : (juce::juce_wchar) key.getKeyCode();
 
+    if (key.isKeyCode (juce::KeyPress::tabKey) && ! mods.isCtrlDown() && ! mods.isAltDown())
+        return moveKeyboardFocus (! mods.isShiftDown());
+
     if (mods.isShiftDown() && (mods.isCtrlDown() || mods.isCommandDown()) && (letter == 'g' || letter == 'G'))
     {
         if (actions.globalGhost)
             actions.globalGhost();
+        return true;
+    }
+
+    if (headerShortcut (key, letter))
+        return true;
+
+    // Escape steps back one face: from the palette to the settings, from the
+    // settings to the calculator.
+    if (key == juce::KeyPress::escapeKey && (mode == ContentMode::settings || mode == ContentMode::palette))
+    {
+        const auto& close = mode == ContentMode::palette ? actions.closePalette : actions.closeSettings;
+
+        if (close)
+            close();
+
         return true;
     }
 
@@ -901,6 +1229,8 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
             break;
     }
 
+    if (code == juce::KeyPress::F9Key && ! mods.isAnyModifierKeyDown())
+        return run (Kind::negate);
     if (code == juce::KeyPress::returnKey)
         return run (Kind::equals);
     if (code == juce::KeyPress::escapeKey)
@@ -922,7 +1252,11 @@ void VELMORContent::finishCalculatorInput()
 {
     refreshCalculatorDisplay();
     persistPreferences();
-    grabKeyboardFocus();
+
+    // A key pressed from the keyboard keeps the focus where Tab put it; after
+    // a click the content takes it, so no button keeps it.
+    if (! (keyboardNavigating && hasKeyboardFocus (true)))
+        grabKeyboardFocus();
 }
 
 void VELMORContent::copyDisplayToClipboard() const
@@ -1182,7 +1516,15 @@ void VELMORContent::refreshCalculatorDisplay()
     if (displayLabel.getFont() != font)
         displayLabel.setFont (font);
 
-    displayLabel.setText (calculator.display, juce::dontSendNotification);
+    if (displayLabel.getText() != calculator.display)
+    {
+        // The label's accessible name is its text; Label::setText tells no one.
+        displayLabel.setText (calculator.display, juce::dontSendNotification);
+
+        if (auto* handler = displayLabel.getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::textChanged);
+    }
+
     preferences.lastDisplay = calculator.error ? juce::String ("0") : calculator.display;
 }
 

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace VELMOR
 {
@@ -22,8 +24,14 @@ namespace VELMOR
     the window by its header strip (or the ghost with Shift held) and reports
     every gesture that matters through its actions. It never calls the engine
     or the window itself.
+
+    Every control of the face shown takes the keyboard focus from Tab and
+    Shift+Tab, in reading order (header first), and Space presses the one
+    that has it; a focus ring shows only while the keyboard moves the focus,
+    never after a click. The calculator's keys reach the calculator whatever
+    control has the focus: Return stays "=" there.
 */
-class VELMORContent final : public juce::Component
+class VELMORContent final : public juce::Component, private juce::KeyListener, private juce::FocusChangeListener
 {
 public:
     /** The callbacks through which the content reports gestures; an empty one
@@ -38,6 +46,8 @@ public:
         std::function<void()> closePalette;
         std::function<void()> closeSettings;
         std::function<void()> globalGhost;
+        /** Opens the ghost as the window manager's activation of the window does. */
+        std::function<void()> openGhost;
         std::function<void (bool pinned)> pinChanged;
         std::function<void (Settings)> settingsChanged;
         std::function<void (juce::Point<int> screenPosition)> pointerEntered;
@@ -102,6 +112,23 @@ public:
     */
     void pasteFromClipboard();
 
+    /** The controls Tab visits on the face shown, in order: the header, then
+        the face's own controls in reading order (a slider's value box before
+        the slider). Empty on the ghost and transition faces.
+    */
+    std::vector<juce::Component*> focusOrder();
+
+    /** The control the focus ring is drawn around: the one of focusOrder()
+        that holds the keyboard focus (or whose part does), while the focus
+        was last moved by the keyboard; nullptr otherwise.
+    */
+    juce::Component* focusRingTarget();
+
+    /** The accessible name of the face shown: "Calculator", "Settings",
+        "Colour palette" or "Ghost" (also while it shrinks or grows).
+    */
+    static juce::String faceTitle (ContentMode mode);
+
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -110,8 +137,11 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     bool hitTest (int x, int y) override;
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     Actions actions;
     ContentMode mode = ContentMode::application;
@@ -125,6 +155,23 @@ private:
     friend struct VELMORContentAccess;
 
     void applyThemeColours();
+
+    /** Keys typed on a focused control: Tab moves the focus, Space presses a
+        button, the rest goes to the content's own keys first.
+    */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* control) override;
+    void globalFocusChanged (juce::Component* focused) override;
+
+    /** Moves the keyboard focus to the next (or previous) control of the
+        face shown; false when the face has none.
+    */
+    bool moveKeyboardFocus (bool forward);
+
+    /** The keys that work on every face with a header: pin, settings,
+        ghost and quit. True when the key was one of them.
+    */
+    bool headerShortcut (const juce::KeyPress& key, juce::juce_wchar letter);
+    void toggleSettings();
 
     /** True while a slider of the settings face is being edited: held with
         the mouse, or its value box typed into.
@@ -149,6 +196,10 @@ private:
     juce::Component* windowToDrag();
 
     bool syncingControls = false;
+
+    /** The focus was last moved by Tab; a press of a mouse button ends it. */
+    bool keyboardNavigating = false;
+
     juce::Slider* heldSlider = nullptr;
     juce::ComponentDragger dragger;
     bool dragging = false;

@@ -123,6 +123,12 @@ void X11KeyboardFocus::giveBack (juce::ComponentPeer& peer, juce::uint32 userTim
     connection->handedBackTo = previous;
 }
 
+void X11KeyboardFocus::cameFrom (juce::ComponentPeer& peer, unsigned long window)
+{
+    if (window != None && window != X11Connection::windowOf (peer))
+        connection->previous = static_cast<::Window> (window);
+}
+
 void X11KeyboardFocus::nameUserTime (juce::ComponentPeer& peer, juce::uint32 userTime)
 {
     const auto window = X11Connection::windowOf (peer);

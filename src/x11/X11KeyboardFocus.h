@@ -43,6 +43,13 @@ public:
     */
     void giveBack (juce::ComponentPeer& peer, juce::uint32 userTime);
 
+    /** The peer's window became active, handed the focus by the given window
+        (the user switched to it or clicked it, or a program asked): the focus
+        goes back there at the next giveBack(), unless a take() remembers
+        another window first. None, or the peer's own window, changes nothing.
+    */
+    void cameFrom (juce::ComponentPeer& peer, unsigned long window);
+
     /** Names the time of the user's input that led to the peer's window
         (_NET_WM_USER_TIME), for the window manager's focus-stealing
         prevention and for the window's own activation requests. 0 does

@@ -54,6 +54,9 @@ struct X11WindowEvents::Connection
 
     /** The last window other than none that the root named active. */
     ::Window lastActiveWindow = None;
+
+    /** The window that was active before the followed window last became active. */
+    ::Window activeBefore = None;
 };
 
 X11WindowEvents::X11WindowEvents()
@@ -90,6 +93,11 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
     c.followedWasActive = c.lastActiveWindow == window;
 
     c.x.watch ([this] { readReports(); });
+}
+
+unsigned long X11WindowEvents::windowActiveBefore() const noexcept
+{
+    return connection->activeBefore;
 }
 
 void X11WindowEvents::readReports()
@@ -160,6 +168,9 @@ void X11WindowEvents::readReports()
         if (c.followedWasActive != isActive)
         {
             c.followedWasActive = isActive;
+
+            if (isActive)
+                c.activeBefore = previous == c.followed ? None : previous;
 
             const auto askedByAProgram =
                 juce::Time::getMillisecondCounterHiRes() - c.programAskedAt < programRequestTime;

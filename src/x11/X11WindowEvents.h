@@ -60,6 +60,11 @@ public:
     /** The window got a new parent: a window manager took it or let it go. */
     std::function<void()> onReparented;
 
+    /** The window that was active before the followed window last became
+        active (None when none was, or the focus came back from none).
+    */
+    unsigned long windowActiveBefore() const noexcept;
+
 private:
     void readReports();
 
