@@ -52,8 +52,10 @@ Usage (after a build):
     python3 bench/engine_bench.py [--app build/velmor-calculator] [--baseline OTHER-BUILD]
         [--bare build/bench/BareWindow] [--seconds 10] [--runs 5] [--keys 7] [--trials 5]
         [--copies 1,8,16] [--window-manager openbox]
-        [--only programs|frames|copies|moving|reactions] [--compositor]
-With --compositor every Xvfb gets a picom compositing manager (the figures
+        [--only programs|frames|copies|moving|reactions] [--compositor] [--accessibility-bus]
+With --accessibility-bus every Xvfb gets a private session bus and an
+accessibility bus, turned on as a screen reader turns it on (the programs
+then connect to it). With --compositor every Xvfb gets a picom compositing manager (the figures
 of a desktop with a compositor); without it, none (the calculator is then cut
 to its painted pixels, as on a desktop without one). The moving section runs
 without and with one whatever the option. The last table sums up, a column
@@ -86,6 +88,7 @@ ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 
 import velmor_e2e  # noqa: E402
+from accessibility_bus import AccessibilityBus  # noqa: E402
 from compositing import PICOM_CONFIG, selection_owner  # noqa: E402
 from desktop import WindowManager, rects_intersect  # noqa: E402
 from velmor_e2e import (GHOST_SIZE, WINDOW_SIZE, App, XvfbDisplay, absolute_geometry, rect_centre,  # noqa: E402
@@ -189,12 +192,16 @@ class BenchDisplay(XvfbDisplay):
     one is named."""
 
     compositor = False
+    accessibility_bus = False
 
     def __init__(self, log_path, compositor=None, window_manager=None):
         super().__init__(log_path)
         self.picom = None
         self.window_manager = None
+        self.accessibility = None
         try:
+            if BenchDisplay.accessibility_bus:
+                self.accessibility = AccessibilityBus(self, Path(log_path).parent)
             if window_manager:
                 self.window_manager = WindowManager(self, window_manager, Path(log_path).parent)
             if not (BenchDisplay.compositor if compositor is None else compositor):
@@ -216,6 +223,9 @@ class BenchDisplay(XvfbDisplay):
         if self.window_manager is not None:
             self.window_manager.stop()
             self.window_manager = None
+        if self.accessibility is not None:
+            self.accessibility.stop()
+            self.accessibility = None
         super().stop()
 
 
@@ -1064,8 +1074,12 @@ def main():
                         help="run picom on every Xvfb (the moving section runs without and with it anyway)")
     parser.add_argument("--window-manager", choices=WindowManager.NAMES, action="append", default=[],
                         help="run the programs section under this window manager too, beside the bare Xvfb")
+    parser.add_argument("--accessibility-bus", action="store_true",
+                        help="start a session bus and an accessibility bus (turned on, as a screen reader does) "
+                             "on every Xvfb, before the programs")
     args = parser.parse_args()
     BenchDisplay.compositor = args.compositor
+    BenchDisplay.accessibility_bus = args.accessibility_bus
     only = set(args.only or ("programs", "frames", "copies", "moving", "reactions"))
     for tool in ("Xvfb", "xdotool", "xev", "stdbuf", "convert", "xwininfo"):
         if not shutil.which(tool):

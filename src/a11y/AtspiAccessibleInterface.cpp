@@ -2,6 +2,7 @@
 
 #include "a11y/AtspiRoles.h"
 #include "a11y/AtspiStates.h"
+#include "a11y/AtspiTextInterface.h"
 
 namespace VELMOR
 {
@@ -20,9 +21,17 @@ juce::String AtspiAccessibleInterface::nameOf (const AtspiNode& node) const
     if (node.isApplication())
         return applicationName;
 
-    // A control without a title of its own is known by its component's name.
-    const auto title = node.handler->getTitle();
-    return title.isNotEmpty() ? title : node.handler->getComponent().getName();
+    // Without a title of its own, a label is known by its text, any other
+    // control by its component's name.
+    if (const auto title = node.handler->getTitle(); title.isNotEmpty())
+        return title;
+
+    const auto role = node.handler->getRole();
+
+    if (role == juce::AccessibilityRole::label || role == juce::AccessibilityRole::staticText)
+        return AtspiTextInterface::textOf (*node.handler);
+
+    return node.handler->getComponent().getName();
 }
 
 juce::String AtspiAccessibleInterface::descriptionOf (const AtspiNode& node)

@@ -213,7 +213,7 @@ void AtspiBackend::methodCall (GDBusConnection*, const gchar*, const gchar* obje
 
     auto* reply = interface->call (*node, methodName, parameters);
 
-    if (interface == &backend.accessible)
+    if (interface == &backend.accessible || interface == &backend.text)
         backend.events.remember (*node);
 
     if (reply == nullptr)
@@ -240,7 +240,7 @@ GVariant* AtspiBackend::getProperty (GDBusConnection*, const gchar*, const gchar
 
     if (result == nullptr)
         g_set_error (error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No such property: %s", propertyName);
-    else if (node.has_value() && interface == &backend.accessible)
+    else if (interface == &backend.accessible || interface == &backend.text)
         backend.events.remember (*node);
 
     return result;
