@@ -114,6 +114,17 @@ class ScreenReaderTest(AccessibilityTestCase):
         self.assertEqual(set(toggles), {"Border", "Label", "Animation", "Dark theme"})
         self.assertIn("checked", toggles["Border"]["states"])
 
+    def test_a_ghost_says_so_and_opens_when_the_screen_reader_activates_it(self):
+        app = self.launch()
+        self.display.xdotool("key", "ctrl+h")
+        app.wait_for_ghost()
+        ghost = wait_for(lambda: showing(self.bus.tree(), "panel", "Ghost"), what="the ghost face as a panel")
+        self.assertEqual(ghost[0]["actions"], ["click"])
+
+        self.bus.client("press-panel", accessibility_bus.APPLICATION, "Ghost")
+        app.wait_for_full_window()
+        wait_for(lambda: showing(self.bus.tree(), "panel", "Calculator"), what="the calculator face again")
+
     def test_no_child_process_with_a_screen_reader(self):
         app = self.launch()
         watch = ChildWatch(app)

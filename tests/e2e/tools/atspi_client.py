@@ -4,6 +4,7 @@ with DBUS_SESSION_BUS_ADDRESS and DISPLAY of the session under test.
 
     atspi_client.py tree APP                  the application's tree, as JSON
     atspi_client.py press APP NAME...         presses buttons by name (Action)
+    atspi_client.py press-panel APP NAME      activates a panel (a ghost) by name
     atspi_client.py set-value APP NAME VALUE  sets a slider's value (Value)
     atspi_client.py focus APP NAME            gives a control the focus (Component)
     atspi_client.py listen APP EVENT...       prints "ready", then each event as a JSON line
@@ -104,6 +105,10 @@ def main(argv):
             if not Atspi.Action.do_action(control, 0):
                 raise SystemExit(f"{name!r} refused its action")
             time.sleep(0.15)
+        print("pressed")
+    elif command == "press-panel":
+        if not Atspi.Action.do_action(find_control(app, rest[0], ("panel",)), 0):
+            raise SystemExit(f"{rest[0]!r} refused its action")
         print("pressed")
     elif command == "set-value":
         control = find_control(app, rest[0], ("slider",))
