@@ -1,0 +1,78 @@
+"""A desktop's settings manager as small as can be, and a watch of a
+window's sizes. Needs python3-xlib: run it with /usr/bin/python3.
+
+    x_settings.py own ANIMATIONS   owns _XSETTINGS_S0 with Gtk/EnableAnimations
+                                   = ANIMATIONS, prints "ready"; each line
+                                   "set N" read from stdin publishes N instead
+                                   (prints "set N"); ends at the end of stdin
+    x_settings.py watch WINDOW     prints "W H" for every size the X server
+                                   reports the window taking (ConfigureNotify)
+"""
+
+import struct
+import sys
+
+from Xlib import X, display
+
+
+def settings_property(serial, animations):
+    """The XSETTINGS bytes (least significant byte first) of one integer setting."""
+    name = b"Gtk/EnableAnimations"
+    padded = name + b"\0" * (-len(name) % 4)
+    setting = struct.pack("<BxH", 0, len(name)) + padded + struct.pack("<Ii", serial, animations)
+    return struct.pack("<B3xII", 0, serial, 1) + setting
+
+
+def own(d, animations):
+    screen = d.screen()
+    window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
+    settings = d.intern_atom("_XSETTINGS_SETTINGS")
+    selection = d.intern_atom("_XSETTINGS_S0")
+
+    def publish(serial, value):
+        window.change_property(settings, settings, 8, settings_property(serial, value))
+        d.sync()
+
+    publish(0, animations)
+    window.set_selection_owner(selection, X.CurrentTime)
+    d.sync()
+    if d.get_selection_owner(selection) != window:
+        sys.exit("could not own _XSETTINGS_S0")
+    print("ready", flush=True)
+
+    serial = 0
+    for line in sys.stdin:
+        words = line.split()
+        if len(words) == 2 and words[0] == "set":
+            serial += 1
+            publish(serial, int(words[1]))
+            print(f"set {words[1]}", flush=True)
+
+
+def watch(d, window_id):
+    window = d.create_resource_object("window", window_id)
+    window.change_attributes(event_mask=X.StructureNotifyMask)
+    geometry = window.get_geometry()
+    last = (geometry.width, geometry.height)
+    print(f"{last[0]} {last[1]}", flush=True)
+    while True:
+        event = d.next_event()
+        if event.type == X.ConfigureNotify and event.window == window:
+            size = (event.width, event.height)
+            if size != last:
+                last = size
+                print(f"{size[0]} {size[1]}", flush=True)
+
+
+def main():
+    d = display.Display()
+    if sys.argv[1] == "own":
+        own(d, int(sys.argv[2]))
+    elif sys.argv[1] == "watch":
+        watch(d, int(sys.argv[2]))
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
