@@ -78,7 +78,15 @@ AtspiRoles::Role AtspiRoles::roleOf (const AtspiNode& node)
     if (node.isApplication())
         return application;
 
-    return roleFor (node.handler->getRole(), node.handler->getCurrentState());
+    const auto role = node.handler->getRole();
+
+    // JUCE's toggle button role is a tick box's (juce::ToggleButton) and also
+    // any other button's that stays in or out.
+    if (role == juce::AccessibilityRole::toggleButton &&
+        dynamic_cast<const juce::ToggleButton*> (&node.handler->getComponent()) == nullptr)
+        return toggleButton;
+
+    return roleFor (role, node.handler->getCurrentState());
 }
 
 const char* AtspiRoles::nameOf (Role role)

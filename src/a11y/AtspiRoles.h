@@ -9,7 +9,7 @@ namespace VELMOR
 
 /** AT-SPI's roles (the numbers of AtspiRole) for JUCE's: a window is a
     frame, a group a panel, a button that toggles a toggle button, a tick box
-    (JUCE's toggle button role) a check box, a label or static text a label.
+    (juce::ToggleButton) a check box, a label or static text a label.
 */
 class AtspiRoles final
 {

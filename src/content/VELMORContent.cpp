@@ -527,8 +527,8 @@ void VELMORContent::applyThemeColours()
 {
     const Theme theme (currentSettings);
 
-    for (auto* label :
-         { &titleLabel, &displayLabel, &hintLabel, &settingsTitleLabel, &timingLabel, &paletteTitleLabel })
+    for (auto* label : std::initializer_list<juce::Label*>{ &titleLabel, &displayLabel, &hintLabel, &settingsTitleLabel,
+                                                            &timingLabel, &paletteTitleLabel })
         label->setColour (juce::Label::textColourId, theme.text());
     displayLabel.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
 

@@ -3,6 +3,7 @@
 #include "calculator/CalculatorCommand.h"
 #include "calculator/CalculatorEngine.h"
 #include "content/ContentMode.h"
+#include "content/DisplayLabel.h"
 #include "content/HeaderIconButton.h"
 #include "persistence/CalculatorPreferences.h"
 #include "persistence/CalculatorPreferencesStore.h"
@@ -212,7 +213,7 @@ private:
     CalculatorEngine calculator;
     CalculatorPreferencesStore preferencesStore;
     CalculatorPreferences preferences;
-    juce::Label displayLabel;
+    DisplayLabel displayLabel;
     juce::Label hintLabel;
     std::array<juce::TextButton, 20> keypadButtons;
     juce::ToggleButton previousDisplayToggle{ "Previous Display" };

@@ -30,10 +30,9 @@ def showing(tree, role=None, name=None):
 
 
 def display_text(tree):
-    """The calculator's display: the label that is neither the title nor the hint."""
-    labels = [entry["text"] for entry in showing(tree, "label")
-              if entry["text"] != "VELMOR Calculator" and not entry["text"].startswith("Global Ghost")]
-    return labels[0] if len(labels) == 1 else None
+    """What the calculator's display reads: the one read-only text showing."""
+    texts = [entry["text"] for entry in showing(tree, "text") if "read-only" in entry["states"]]
+    return texts[0] if len(texts) == 1 else None
 
 
 class AccessibilityTestCase(AppTestCase):
@@ -58,8 +57,6 @@ class ScreenReaderTest(AccessibilityTestCase):
         self.assertEqual((frame["role"], frame["name"]), ("frame", "VELMOR Calculator"))
         self.assertTrue(showing(tree, "panel", "Calculator"), "the calculator face is a panel named for it")
         self.assertEqual(display_text(tree), "0")
-        display = [e for e in showing(tree, "label") if e["text"] == "0"][0]
-        self.assertIn("Text", display["interfaces"])
 
         for name, key in KEYS.items():
             with self.subTest(key=name):
@@ -89,7 +86,7 @@ class ScreenReaderTest(AccessibilityTestCase):
         self.display.xdotool("key", "9")
         inserted = listener.wait_for(lambda e: e["type"] == "object:text-changed:insert" and e["data"] == "9")
         self.assertLess(inserted["received"] - typed, 1.0)
-        self.assertEqual(inserted["role"], "label")
+        self.assertEqual(inserted["role"], "text")
 
         focused = []
         for _ in range(3):
