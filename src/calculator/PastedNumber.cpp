@@ -17,6 +17,15 @@ bool isSign (juce::juce_wchar c) noexcept
     return c == '-' || c == minusSign;
 }
 
+/** The spaces that group thousands: a space, a no-break space (what office
+    suites write) and a narrow no-break space (what French and other locales
+    write), all read as a plain space.
+*/
+juce::String withPlainSpaces (juce::String text)
+{
+    return text.replaceCharacter (juce::juce_wchar (0x00A0), ' ').replaceCharacter (juce::juce_wchar (0x202F), ' ');
+}
+
 /** Digits grouped by a separator: a first group of one to three digits, then
     groups of exactly three. Gives the digits without separators, or nothing.
 */
@@ -59,7 +68,7 @@ std::optional<juce::String> ungrouped (const juce::String& text, juce::juce_wcha
 
 std::optional<PastedNumber> PastedNumber::parse (const juce::String& text)
 {
-    auto rest = text.trim();
+    auto rest = withPlainSpaces (text).trim();
     PastedNumber number;
 
     if (rest.isNotEmpty() && isSign (rest[0]))
@@ -88,6 +97,9 @@ std::optional<PastedNumber> PastedNumber::parse (const juce::String& text)
         number.hasExponent = true;
         number.exponent = "e" + sign + exponent;
     }
+
+    if (rest.containsChar (' '))
+        return parseSpaceGrouped (rest, number);
 
     if (! rest.containsOnly ("0123456789.,") || ! rest.containsAnyOf ("0123456789"))
         return std::nullopt;
@@ -154,6 +166,38 @@ std::optional<PastedNumber> PastedNumber::parse (const juce::String& text)
         return std::nullopt;
 
     number.integerDigits = integerPart;
+    return number;
+}
+
+std::optional<PastedNumber> PastedNumber::parseSpaceGrouped (const juce::String& digits, PastedNumber number)
+{
+    // Thousands grouped by spaces: the one point or comma, if any, after the
+    // last group separates the decimals.
+    if (! digits.containsOnly ("0123456789., "))
+        return std::nullopt;
+
+    const auto decimalAt = digits.indexOfAnyOf (".,");
+
+    if (decimalAt >= 0 && digits.substring (decimalAt + 1).containsAnyOf (".,"))
+        return std::nullopt;
+
+    const auto integerPart = decimalAt >= 0 ? digits.substring (0, decimalAt) : digits;
+    const auto ungroupedDigits = ungrouped (integerPart, ' ');
+
+    if (! ungroupedDigits.has_value())
+        return std::nullopt;
+
+    number.integerDigits = *ungroupedDigits;
+
+    if (decimalAt >= 0)
+    {
+        number.hasPoint = true;
+        number.fractionDigits = digits.substring (decimalAt + 1);
+
+        if (! number.fractionDigits.containsOnly ("0123456789"))
+            return std::nullopt;
+    }
+
     return number;
 }
 

@@ -9,7 +9,8 @@ namespace VELMOR
 
 /** A number as people paste it into a calculator: an optional minus sign
     ("-" or "−"), digits with a decimal point (or a decimal comma), thousands
-    separators where they cannot be mistaken for the decimal separator, and an
+    separators where they cannot be mistaken for the decimal separator (a
+    point, a comma, or a space: plain, no-break or narrow no-break), and an
     optional exponent.
 */
 struct PastedNumber
@@ -30,6 +31,12 @@ struct PastedNumber
 
     /** The number in the calculator's own notation: "-", digits, ".", digits, exponent. */
     juce::String plainText() const;
+
+private:
+    /** The digits of a number whose thousands are grouped by spaces, with
+        the sign and exponent already read into number.
+    */
+    static std::optional<PastedNumber> parseSpaceGrouped (const juce::String& digits, PastedNumber number);
 };
 
 } // namespace VELMOR

@@ -46,6 +46,12 @@ class ClipboardTest(AppTestCase):
         self.assertEqual(self.paste(app, "1,234.5"), "1234.5")
         self.assertEqual(self.typed(app, "plus 1 equal"), ["1234.5", "1", "1235.5"])
 
+        # Thousands grouped by a space, a no-break space (office suites) and a
+        # narrow no-break space (the French locale's own).
+        for space in (" ", "\u00a0", "\u202f"):
+            with self.subTest(space=hex(ord(space))):
+                self.assertEqual(self.paste(app, f"1{space}234,5"), "1234.5")
+
     def test_pasted_text_that_is_no_number_changes_nothing(self):
         app = self.launch_focused()
         self.assertEqual(self.typed(app, "7"), ["7"])
