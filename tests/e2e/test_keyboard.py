@@ -70,6 +70,9 @@ class GhostKeysGiveTheKeyboardBackTest(PointerDesktopTestCase):
     def test_under_xfwm4(self):
         self.check_round_trip("xfwm4")
 
+    def test_under_xfwm4_with_its_compositor(self):
+        self.check_round_trip("xfwm4", compositor=True)
+
 
 class TabWalksTheControlsTest(AppTestCase):
     def launch_focused(self):
