@@ -1,5 +1,6 @@
 #include "VELMORContent.h"
 
+#include "calculator/NumericLocale.h"
 #include "calculator/PastedNumber.h"
 #include "content/TextMetrics.h"
 
@@ -1208,6 +1209,11 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
         return run (Kind::equals);
     if (code == juce::KeyPress::numberPadDelete)
         return run (Kind::backspace);
+
+    // The main keyboard's comma is the decimal separator where the user's
+    // locale writes decimals with one.
+    if (ch == ',' && decimalComma)
+        return run (Kind::decimalPoint);
 
     switch (ch)
     {

@@ -2,6 +2,7 @@
 
 #include "calculator/CalculatorCommand.h"
 #include "calculator/CalculatorEngine.h"
+#include "calculator/NumericLocale.h"
 #include "content/ContentMode.h"
 #include "content/DisplayLabel.h"
 #include "content/HeaderIconButton.h"
@@ -196,6 +197,10 @@ private:
     void sendSettingsWithBorderAndLabel (bool borderEnabled, bool labelEnabled);
     juce::Component* windowToDrag();
 
+    /** Whether the user's locale writes decimals with a comma: the main
+        keyboard's comma then enters the decimal point.
+    */
+    const bool decimalComma = NumericLocale::writesDecimalComma();
     bool syncingControls = false;
 
     /** The focus was last moved by Tab; a press of a mouse button ends it. */
