@@ -238,10 +238,12 @@ TEST_F (KeyboardFixture, ControlsAreNamedInWordsWithTheirShortcuts)
     EXPECT_EQ (titleOf (in.swatch (11)), "purple");
     EXPECT_EQ (titleOf (in.backButton()), "Back");
 
-    // The display is named by the value it shows.
+    // The display reads as the value it shows.
     content.setMode (ContentMode::application, {});
     content.dispatchCalculatorCommand ({ CalculatorCommand::Kind::digit, 5 });
-    EXPECT_EQ (titleOf (in.displayLabel()), "5");
+    auto* text = in.displayLabel().getAccessibilityHandler()->getTextInterface();
+    ASSERT_NE (text, nullptr);
+    EXPECT_EQ (text->getAllText(), "5");
 }
 
 TEST_F (KeyboardFixture, TheContentIsAGroupNamedByItsFaceAndAPressOpensOnlyTheGhost)
