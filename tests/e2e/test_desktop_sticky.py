@@ -60,7 +60,8 @@ class StickyGhostTest(PointerDesktopTestCase):
             self.display.run("i3-msg", command)
 
         self.check_sticky_ghost_opens_on_each_workspace(
-            "i3", lambda window: i3(f"[id={window}] sticky enable"), lambda number: i3(f"workspace number {number + 1}"))
+            "i3", lambda window: i3(f"[id={window}] sticky enable"),
+            lambda number: i3(f"workspace number {number + 1}"))
 
 
 if __name__ == "__main__":
