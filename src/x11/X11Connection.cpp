@@ -56,8 +56,13 @@ std::vector<unsigned long> X11Connection::propertyItems (_XDisplay* display, uns
             == Success
         && actualType == type && actualFormat == 32 && data != nullptr)
     {
+        // Xlib hands each 32-bit item over in a long, sign-extended where a
+        // long is wider: 0xFFFFFFFF (a sticky window's desktop) would come
+        // back as ~0ul. Only the low 32 bits are the item.
         const auto* values = reinterpret_cast<const unsigned long*> (data);
-        items.assign (values, values + count);
+
+        for (unsigned long i = 0; i < count; ++i)
+            items.push_back (values[i] & 0xFFFFFFFFul);
     }
 
     if (data != nullptr)

@@ -64,10 +64,16 @@ class Pointer:
         return int(x), int(y), int(child)
 
 
+def ask_window_manager(display, *args):
+    """Sends the window manager a request through tools/x_pointer.py
+    ("fullscreen W", "sticky W", "show-desktop 1|0")."""
+    subprocess.run([SYSTEM_PYTHON, str(X_POINTER), *map(str, args)], env=display.env, check=True,
+                   capture_output=True, timeout=60)
+
+
 def make_full_screen(display, window):
     """Asks the window manager to show a window full-screen (_NET_WM_STATE)."""
-    subprocess.run([SYSTEM_PYTHON, str(X_POINTER), "fullscreen", str(window)], env=display.env, check=True,
-                   capture_output=True, timeout=60)
+    ask_window_manager(display, "fullscreen", window)
 
 
 def map_state(display, window):
