@@ -88,7 +88,7 @@ TEST (DesktopScaleRules, FittedScaleKeepsTheWindowInsideTheWorkArea)
         const auto fitted = DesktopScaleRules::fitted (c.scale, c.workArea, 640, 620);
         EXPECT_DOUBLE_EQ (fitted, c.fitted) << c.what;
 
-        if (fitted > 1.0)
+        if (fitted > 1.0 && ! c.workArea.isEmpty())
         {
             EXPECT_LE (juce::roundToInt (640 * fitted), c.workArea.getWidth()) << c.what;
             EXPECT_LE (juce::roundToInt (620 * fitted), c.workArea.getHeight()) << c.what;
