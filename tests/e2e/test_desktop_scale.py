@@ -21,9 +21,14 @@ def scaled(size, scale):
 
 
 class ScaleChecks:
+    window_manager = "openbox"
+
     def setUp(self):
+        reason = WindowManager.unavailable(self.window_manager)
+        if reason:
+            self.skipTest(reason)
         super().setUp()
-        self.wm = WindowManager(self.display, "openbox", self.artefacts)
+        self.wm = WindowManager(self.display, self.window_manager, self.artefacts)
         self.addCleanup(self.wm.stop)
 
     def set_font_dpi(self, dpi):
@@ -79,6 +84,10 @@ class FractionalScaleTest(ScaleChecks, AppTestCase):
         window = app.wait_for_geometry(lambda g: g[2:] == scaled(WINDOW_SIZE, 1.5),
                                        what="the window at one and a half times its size")
         self.assert_on_screen(window, "the window")
+
+
+class Xfwm4FractionalScaleTest(FractionalScaleTest):
+    window_manager = "xfwm4"
 
 
 class SmallScreenScaleTest(ScaleChecks, AppTestCase):
