@@ -276,6 +276,15 @@ bool GhostRegistry::visibleSlotTakenWhileStale (const std::vector<OccupancyEntry
                         });
 }
 
+bool GhostRegistry::askedToStepAside (const std::vector<OccupancyEntry>& rows) const
+{
+    // A copy writes no ghost row to the visible file: such a row is one of
+    // this copy's, marked by a copy that opened over its window.
+    return std::any_of (rows.begin(), rows.end(),
+                        [this] (const OccupancyEntry& row)
+                        { return row.owner == ownerId && row.kind == OccupancyKind::ghost; });
+}
+
 std::vector<juce::Rectangle<int>> GhostRegistry::otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const
 {
     std::vector<juce::Rectangle<int>> bounds;
@@ -358,7 +367,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
 
     // A copy that was stopped while it was the window finds that another took
     // the slot in the meantime: it gives the slot up instead of coming back.
-    if (! exclusive && ! pinned && visibleSlotTakenWhileStale (rows, now))
+    if (! exclusive && ! pinned && (visibleSlotTakenWhileStale (rows, now) || askedToStepAside (rows)))
     {
         visibleSlotLost = true;
         return false;
@@ -387,6 +396,44 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
         lastVisibleWrite = now;
 
     return true;
+}
+
+std::optional<juce::Rectangle<int>> GhostRegistry::claimOpeningPlace (juce::Rectangle<int> preferred,
+                                                                      juce::Rectangle<int> area, bool pinned)
+{
+    const UserInterProcessLock::ScopedLockType scoped (visibleLock, UserInterProcessLock::briefly);
+
+    if (! scoped.isLocked())
+        return std::nullopt;
+
+    auto rows = readEntries (visibleFile);
+    const auto now = currentTime();
+    removeDeadVisibleEntries (rows, now);
+    eraseOwnEntries (rows);
+
+    // A stopped copy's window still shows, so it is kept clear of as well;
+    // a window already asked to step aside is on its way to its ghost.
+    std::vector<juce::Rectangle<int>> open, fixed;
+
+    for (const auto& row : rows)
+        if (row.kind == OccupancyKind::visible)
+            open.push_back (row.bounds);
+        else if (row.kind == OccupancyKind::pinned)
+            fixed.push_back (row.bounds);
+
+    const auto place = CollisionResolver::openingPlace (preferred, open, fixed, area, ghostGap).bounds;
+
+    for (auto& row : rows)
+        if (row.kind == OccupancyKind::visible && row.bounds.intersects (place))
+            row.kind = OccupancyKind::ghost;
+
+    rows.push_back (makeOwnEntry (place, now, pinned ? OccupancyKind::pinned : OccupancyKind::visible));
+    visibleSlotLost = false;
+
+    if (writeEntries (visibleFile, rows))
+        lastVisibleWrite = now;
+
+    return place;
 }
 
 void GhostRegistry::claimVisible (juce::Rectangle<int> bounds, bool pinned)
