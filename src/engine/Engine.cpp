@@ -545,10 +545,10 @@ void Engine::runTick()
     if (globalCommandOwed)
         retryGlobalGhostCommand (now);
 
-    // Another copy changed the visible file: the next heartbeat writes the
-    // claim now rather than when its interval is up, since the claim is what
-    // reads a request to step aside.
-    if (std::exchange (slotCheckDue, false) && state == EngineState::visible)
+    // Another copy changed the visible file. Where it asks this window to
+    // step aside, the heartbeat writes the claim now rather than when its
+    // interval is up: the claim, under the file's lock, gives the slot up.
+    if (std::exchange (slotCheckDue, false) && state == EngineState::visible && registry.isAskedToStepAside())
         registry.lastVisibleWrite = 0.0;
 
     if (savePending && now - savePendingSince >= saveDelay)

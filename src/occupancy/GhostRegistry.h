@@ -199,6 +199,13 @@ public:
     */
     bool hasLostVisibleSlot() const noexcept { return visibleSlotLost; }
 
+    /** True when the visible file, read without its lock, holds this copy's
+        row marked by a copy that opened over its window (see
+        claimOpeningPlace()): its next claim gives the slot up. A cheap look
+        for an open window to take after another copy changed the file.
+    */
+    bool isAskedToStepAside() const { return askedToStepAside (readEntries (visibleFile)); }
+
     //==============================================================================
     /** This copy's owner id: the application identifier, "-", and 32 hexadecimal digits. */
     const juce::String ownerId;
