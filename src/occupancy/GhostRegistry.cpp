@@ -198,13 +198,18 @@ bool GhostRegistry::refreshEntries (HeldJsonFile& file, const std::vector<Occupa
     return writeEntries (file.target, rows);
 }
 
-void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double) const
+void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const
 {
     // A copy that ended without removing its row (killed, or its lock busy
-    // at quit) holds nothing up from the moment its process is gone.
-    rows.erase (
-        std::remove_if (rows.begin(), rows.end(), [] (const OccupancyEntry& row) { return ! writerExists (row); }),
-        rows.end());
+    // at quit) holds nothing up from the moment its process is gone. A row
+    // marked to step aside that its copy no longer refreshes was left by a
+    // copy that went to its ghost without removing it (its lock was busy).
+    rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                [now] (const OccupancyEntry& row) {
+                                    return ! writerExists (row) ||
+                                           (row.kind == OccupancyKind::ghost && isStale (row, now));
+                                }),
+                rows.end());
 }
 
 void GhostRegistry::removeStaleEntries (std::vector<OccupancyEntry>& rows, double now)

@@ -83,7 +83,8 @@ public:
     bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows);
 
     /** Erases the dead rows, keeping the order of the rest: rows whose writer
-        has gone (pid 0 or less, or no such process), whatever their age. A
+        has gone (pid 0 or less, or no such process), whatever their age, and
+        stale rows marked to step aside (see claimOpeningPlace()). Any other
         stale row of a process that still exists (stopped, or hung) stays.
     */
     void removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const;
