@@ -55,7 +55,7 @@ void AtspiBackend::connected (GDBusConnection* bus)
         &AtspiBackend::methodCall, &AtspiBackend::getProperty, &AtspiBackend::setProperty, {}
     };
     static const GDBusSubtreeVTable subtreeVTable{
-        &AtspiBackend::enumerate, &AtspiBackend::introspect, &AtspiBackend::dispatch, {}
+        &AtspiBackend::enumerate, &AtspiBackend::describeNode, &AtspiBackend::dispatch, {}
     };
 
     paths.setBusName (g_dbus_connection_get_unique_name (bus));
@@ -66,7 +66,7 @@ void AtspiBackend::connected (GDBusConnection* bus)
                                                         G_DBUS_SUBTREE_FLAGS_DISPATCH_TO_UNENUMERATED_NODES, this,
                                                         nullptr, nullptr);
         cacheId =
-            g_dbus_connection_register_object (bus, AtspiCacheInterface::path, introspection.interface (cache.name()),
+            g_dbus_connection_register_object (bus, AtspiCacheInterface::path, descriptions.interface (cache.name()),
                                                &interfaceVTable, this, nullptr, nullptr);
     }
 
@@ -272,8 +272,8 @@ gchar** AtspiBackend::enumerate (GDBusConnection*, const gchar*, const gchar*, g
     return result;
 }
 
-GDBusInterfaceInfo** AtspiBackend::introspect (GDBusConnection*, const gchar*, const gchar* objectPath,
-                                               const gchar* node, gpointer self)
+GDBusInterfaceInfo** AtspiBackend::describeNode (GDBusConnection*, const gchar*, const gchar* objectPath,
+                                                 const gchar* node, gpointer self)
 {
     if (node == nullptr)
         return nullptr;
@@ -289,7 +289,7 @@ GDBusInterfaceInfo** AtspiBackend::introspect (GDBusConnection*, const gchar*, c
     size_t count = 0;
 
     for (const auto& name : names)
-        if (auto* info = backend.introspection.interface (name.c_str()))
+        if (auto* info = backend.descriptions.interface (name.c_str()))
             result[count++] = g_dbus_interface_info_ref (info);
 
     return result;

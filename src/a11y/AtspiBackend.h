@@ -8,7 +8,7 @@
 #include "a11y/AtspiComponentInterface.h"
 #include "a11y/AtspiConnection.h"
 #include "a11y/AtspiEvents.h"
-#include "a11y/AtspiIntrospection.h"
+#include "a11y/AtspiInterfaceDescriptions.h"
 #include "a11y/AtspiObjectPaths.h"
 #include "a11y/AtspiTextInterface.h"
 #include "a11y/AtspiValueInterface.h"
@@ -67,14 +67,14 @@ private:
                                  const gchar* interfaceName, const gchar* propertyName, GVariant* value, GError** error,
                                  gpointer self);
     static gchar** enumerate (GDBusConnection*, const gchar* sender, const gchar* objectPath, gpointer self);
-    static GDBusInterfaceInfo** introspect (GDBusConnection*, const gchar* sender, const gchar* objectPath,
-                                            const gchar* node, gpointer self);
+    static GDBusInterfaceInfo** describeNode (GDBusConnection*, const gchar* sender, const gchar* objectPath,
+                                              const gchar* node, gpointer self);
     static const GDBusInterfaceVTable* dispatch (GDBusConnection*, const gchar* sender, const gchar* objectPath,
                                                  const gchar* interfaceName, const gchar* node, gpointer* outUserData,
                                                  gpointer self);
 
     GlibContextPump pump;
-    AtspiIntrospection introspection;
+    AtspiInterfaceDescriptions descriptions;
     AtspiObjectPaths paths;
     AtspiConnection connection;
     AtspiEvents events;

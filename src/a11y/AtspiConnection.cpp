@@ -8,12 +8,14 @@ namespace
 constexpr auto busFlags = (GDBusConnectionFlags) (G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
 
-/** True when an asynchronous call ended because its owner went away: its
-    user data must not be touched then.
+/** Lets go of an asynchronous call's error; true when the call ended
+    because its owner went away: its user data must not be touched then.
 */
-bool wasCancelled (GError* error)
+bool cancelled (GError*& error)
 {
-    return error != nullptr && g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    const bool byOwner = error != nullptr && g_error_matches (error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_clear_error (&error);
+    return byOwner;
 }
 
 } // namespace
@@ -51,69 +53,56 @@ void AtspiConnection::open (const AtspiBusAddress::Source& source, std::function
         return;
     }
 
-    if (source.sessionBus.isEmpty())
-        return;
+    if (source.sessionBus.isNotEmpty())
+        askSessionBus (source.sessionBus.toStdString());
+}
 
+void AtspiConnection::askSessionBus (const std::string& address)
+{
     const GlibContextPump::Scope scope (pump);
     g_dbus_connection_new_for_address (
-        source.sessionBus.toRawUTF8(), busFlags, nullptr, cancellable,
+        address.c_str(), busFlags, nullptr, cancellable,
         [] (GObject*, GAsyncResult* result, gpointer self)
         {
             GError* error = nullptr;
             auto* bus = g_dbus_connection_new_for_address_finish (result, &error);
 
-            if (wasCancelled (error))
-            {
-                g_error_free (error);
+            if (cancelled (error) || bus == nullptr)
                 return;
-            }
 
             auto& owner = *static_cast<AtspiConnection*> (self);
-
-            if (bus == nullptr)
-            {
-                g_clear_error (&error);
-                return;
-            }
-
             owner.session = bus;
             const GlibContextPump::Scope innerScope (owner.pump);
-            g_dbus_connection_call (
-                bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr, G_VARIANT_TYPE ("(s)"),
-                G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, owner.cancellable,
-                [] (GObject* caller, GAsyncResult* reply, gpointer selfAgain)
-                {
-                    GError* callError = nullptr;
-                    auto* value = g_dbus_connection_call_finish (G_DBUS_CONNECTION (caller), reply, &callError);
-
-                    if (wasCancelled (callError))
-                    {
-                        g_error_free (callError);
-                        return;
-                    }
-
-                    auto& connectionOwner = *static_cast<AtspiConnection*> (selfAgain);
-                    g_dbus_connection_close (connectionOwner.session, nullptr, nullptr, nullptr);
-                    g_clear_object (&connectionOwner.session);
-
-                    if (value == nullptr)
-                    {
-                        g_clear_error (&callError);
-                        return;
-                    }
-
-                    const gchar* address = nullptr;
-                    g_variant_get (value, "(&s)", &address);
-
-                    if (address != nullptr && *address != 0)
-                        connectionOwner.connectTo (address);
-
-                    g_variant_unref (value);
-                },
-                &owner);
+            g_dbus_connection_call (bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                    G_VARIANT_TYPE ("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, owner.cancellable,
+                                    &AtspiConnection::sessionBusAnswered, &owner);
         },
         this);
     pump.pump();
+}
+
+void AtspiConnection::sessionBusAnswered (GObject* caller, GAsyncResult* reply, gpointer self)
+{
+    GError* error = nullptr;
+    auto* value = g_dbus_connection_call_finish (G_DBUS_CONNECTION (caller), reply, &error);
+
+    if (cancelled (error))
+        return;
+
+    auto& owner = *static_cast<AtspiConnection*> (self);
+    g_dbus_connection_close (owner.session, nullptr, nullptr, nullptr);
+    g_clear_object (&owner.session);
+
+    if (value == nullptr)
+        return;
+
+    const gchar* address = nullptr;
+    g_variant_get (value, "(&s)", &address);
+
+    if (address != nullptr && *address != 0)
+        owner.connectTo (address);
+
+    g_variant_unref (value);
 }
 
 void AtspiConnection::connectTo (const std::string& address)
@@ -126,15 +115,7 @@ void AtspiConnection::connectTo (const std::string& address)
             GError* error = nullptr;
             auto* bus = g_dbus_connection_new_for_address_finish (result, &error);
 
-            if (wasCancelled (error))
-            {
-                g_error_free (error);
-                return;
-            }
-
-            g_clear_error (&error);
-
-            if (bus == nullptr)
+            if (cancelled (error) || bus == nullptr)
                 return;
 
             auto& owner = *static_cast<AtspiConnection*> (self);
@@ -165,15 +146,7 @@ void AtspiConnection::embed (const std::string& rootPath,
             GError* error = nullptr;
             auto* value = g_dbus_connection_call_finish (G_DBUS_CONNECTION (source), reply, &error);
 
-            if (wasCancelled (error))
-            {
-                g_error_free (error);
-                return;
-            }
-
-            g_clear_error (&error);
-
-            if (value == nullptr)
+            if (cancelled (error) || value == nullptr)
                 return;
 
             const gchar* name = nullptr;

@@ -39,6 +39,8 @@ public:
     GDBusConnection* get() const noexcept { return connection; }
 
 private:
+    void askSessionBus (const std::string& address);
+    static void sessionBusAnswered (GObject* caller, GAsyncResult* reply, gpointer self);
     void connectTo (const std::string& address);
 
     GlibContextPump& pump;

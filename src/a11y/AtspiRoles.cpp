@@ -1,74 +1,59 @@
 #include "AtspiRoles.h"
 
+#include <utility>
+
 namespace VELMOR
 {
 
+namespace
+{
+
+using R = juce::AccessibilityRole;
+
+/** JUCE's roles with an AT-SPI role of their own; any other (a button, which
+    depends on its state, an ignored or unknown role) is told apart below.
+*/
+const std::pair<R, AtspiRoles::Role> rolesOfJuce[]{
+    { R::toggleButton, AtspiRoles::checkBox },
+    { R::radioButton, AtspiRoles::radioButton },
+    { R::comboBox, AtspiRoles::comboBox },
+    { R::image, AtspiRoles::image },
+    { R::slider, AtspiRoles::slider },
+    { R::label, AtspiRoles::label },
+    { R::staticText, AtspiRoles::label },
+    { R::editableText, AtspiRoles::text },
+    { R::menuItem, AtspiRoles::menuItem },
+    { R::menuBar, AtspiRoles::menuBar },
+    { R::popupMenu, AtspiRoles::popupMenu },
+    { R::table, AtspiRoles::table },
+    { R::tableHeader, AtspiRoles::tableColumnHeader },
+    { R::column, AtspiRoles::tableColumnHeader },
+    { R::row, AtspiRoles::tableRow },
+    { R::cell, AtspiRoles::tableCell },
+    { R::hyperlink, AtspiRoles::link },
+    { R::list, AtspiRoles::list },
+    { R::listItem, AtspiRoles::listItem },
+    { R::tree, AtspiRoles::tree },
+    { R::treeItem, AtspiRoles::treeItem },
+    { R::progressBar, AtspiRoles::progressBar },
+    { R::group, AtspiRoles::panel },
+    { R::dialogWindow, AtspiRoles::dialog },
+    { R::window, AtspiRoles::frame },
+    { R::scrollBar, AtspiRoles::scrollBar },
+    { R::tooltip, AtspiRoles::toolTip },
+    { R::splashScreen, AtspiRoles::window },
+};
+
+} // namespace
+
 AtspiRoles::Role AtspiRoles::roleFor (juce::AccessibilityRole role, const juce::AccessibleState& state)
 {
-    using R = juce::AccessibilityRole;
+    if (role == R::button)
+        return state.isCheckable() ? toggleButton : pushButton;
 
-    switch (role)
-    {
-        case R::button:
-            return state.isCheckable() ? toggleButton : pushButton;
-        case R::toggleButton:
-            return checkBox;
-        case R::radioButton:
-            return radioButton;
-        case R::comboBox:
-            return comboBox;
-        case R::image:
-            return image;
-        case R::slider:
-            return slider;
-        case R::label:
-        case R::staticText:
-            return label;
-        case R::editableText:
-            return text;
-        case R::menuItem:
-            return menuItem;
-        case R::menuBar:
-            return menuBar;
-        case R::popupMenu:
-            return popupMenu;
-        case R::table:
-            return table;
-        case R::tableHeader:
-        case R::column:
-            return tableColumnHeader;
-        case R::row:
-            return tableRow;
-        case R::cell:
-            return tableCell;
-        case R::hyperlink:
-            return link;
-        case R::list:
-            return list;
-        case R::listItem:
-            return listItem;
-        case R::tree:
-            return tree;
-        case R::treeItem:
-            return treeItem;
-        case R::progressBar:
-            return progressBar;
-        case R::group:
-            return panel;
-        case R::dialogWindow:
-            return dialog;
-        case R::window:
-            return frame;
-        case R::scrollBar:
-            return scrollBar;
-        case R::tooltip:
-            return toolTip;
-        case R::splashScreen:
-            return window;
-        case R::ignored:
-        case R::unspecified:
-            break;
-    }
+    for (const auto& [juceRole, atspiRole] : rolesOfJuce)
+        if (juceRole == role)
+            return atspiRole;
 
     return unknown;
 }

@@ -1522,14 +1522,7 @@ void VELMORContent::refreshCalculatorDisplay()
     if (displayLabel.getFont() != font)
         displayLabel.setFont (font);
 
-    if (displayLabel.getText() != calculator.display)
-    {
-        // The label's accessible name is its text; Label::setText tells no one.
-        displayLabel.setText (calculator.display, juce::dontSendNotification);
-
-        if (auto* handler = displayLabel.getAccessibilityHandler())
-            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::textChanged);
-    }
+    displayLabel.setText (calculator.display, juce::dontSendNotification);
 
     preferences.lastDisplay = calculator.error ? juce::String ("0") : calculator.display;
 }

@@ -56,8 +56,8 @@ protected:
     static juce::KeyPress typed (juce::juce_wchar c) { return juce::KeyPress ((int) c, {}, c); }
     static juce::KeyPress ctrl (int code) { return juce::KeyPress (code, juce::ModifierKeys::ctrlModifier, 0); }
 
-    VELMORContentAccess inspect() { return { content }; }
-    juce::String display() { return inspect().displayLabel().getText(); }
+    VELMORContentAccess reach() { return { content }; }
+    juce::String display() { return reach().displayLabel().getText(); }
 
     juce::Component window;
     VELMORContent content;
@@ -70,7 +70,7 @@ protected:
 
 TEST_F (KeyboardFixture, TabVisitsEveryControlOfEachFaceInReadingOrderAndWraps)
 {
-    auto in = inspect();
+    auto in = reach();
     struct Face
     {
         ContentMode mode;
@@ -119,7 +119,7 @@ TEST_F (KeyboardFixture, TabVisitsEveryControlOfEachFaceInReadingOrderAndWraps)
 
 TEST_F (KeyboardFixture, SpacePressesTheFocusedKeyWhileTypedKeysAndReturnStayTheCalculators)
 {
-    auto in = inspect();
+    auto in = reach();
     tab (8); // pin, settings, close, AC, ±, %, ÷, 7
     ASSERT_EQ (content.focusRingTarget(), &in.key (4));
 
@@ -146,7 +146,7 @@ TEST_F (KeyboardFixture, SpacePressesTheFocusedKeyWhileTypedKeysAndReturnStayThe
 
 TEST_F (KeyboardFixture, AClickEndsTheFocusRingAndLeavesNoKeyToPressAgain)
 {
-    auto in = inspect();
+    auto in = reach();
     tab (8);
     ASSERT_NE (content.focusRingTarget(), nullptr);
 
@@ -198,7 +198,7 @@ TEST_F (KeyboardFixture, ShortcutsReachTheHeaderFromEveryFaceAndEscapeStepsBack)
 
 TEST_F (KeyboardFixture, ControlsAreNamedInWordsWithTheirShortcuts)
 {
-    auto in = inspect();
+    auto in = reach();
     const auto titleOf = [] (juce::Component& c) { return c.getAccessibilityHandler()->getTitle(); };
     const auto shortcutOf = [] (juce::Component& c) { return c.getProperties()["keyboardShortcut"].toString(); };
 

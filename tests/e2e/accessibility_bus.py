@@ -2,7 +2,7 @@
 accessibility bus its launcher starts (at-spi-bus-launcher, which also
 publishes the address on the X root window as AT_SPI_BUS), turned on as a
 running screen reader turns it on. The client side is tools/atspi_client.py,
-run with Debian's python3 (libatspi through GObject introspection)."""
+run with Debian's python3 (libatspi through its GObject bindings)."""
 
 import json
 import os
@@ -31,7 +31,7 @@ def unavailable():
     probe = subprocess.run([SYSTEM_PYTHON, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
                            capture_output=True)
     if probe.returncode != 0:
-        return "libatspi's introspection data (gir1.2-atspi-2.0) is not installed"
+        return "libatspi's GObject bindings (gir1.2-atspi-2.0) are not installed"
     return None
 
 

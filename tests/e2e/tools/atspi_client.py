@@ -1,5 +1,5 @@
 """A screen reader's side of the accessibility bus, as Orca reads it: libatspi
-through GObject introspection. Run with Debian's own python3 (/usr/bin/python3),
+through its GObject bindings. Run with Debian's own python3 (/usr/bin/python3),
 with DBUS_SESSION_BUS_ADDRESS and DISPLAY of the session under test.
 
     atspi_client.py tree APP                  the application's tree, as JSON

@@ -10,11 +10,11 @@ namespace VELMOR
     checks each call against them and answers the Properties interface from
     them.
 */
-class AtspiIntrospection final
+class AtspiInterfaceDescriptions final
 {
 public:
-    AtspiIntrospection();
-    ~AtspiIntrospection();
+    AtspiInterfaceDescriptions();
+    ~AtspiInterfaceDescriptions();
 
     /** The description of an interface by its name; nullptr when unknown. */
     GDBusInterfaceInfo* interface (const char* name) const;
@@ -22,8 +22,8 @@ public:
 private:
     GDBusNodeInfo* node = nullptr;
 
-    AtspiIntrospection (const AtspiIntrospection&) = delete;
-    AtspiIntrospection& operator= (const AtspiIntrospection&) = delete;
+    AtspiInterfaceDescriptions (const AtspiInterfaceDescriptions&) = delete;
+    AtspiInterfaceDescriptions& operator= (const AtspiInterfaceDescriptions&) = delete;
 };
 
 } // namespace VELMOR

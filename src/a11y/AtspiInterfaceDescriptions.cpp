@@ -1,4 +1,4 @@
-#include "AtspiIntrospection.h"
+#include "AtspiInterfaceDescriptions.h"
 
 namespace VELMOR
 {
@@ -99,18 +99,18 @@ const char* const interfacesXml = R"xml(<node>
 
 } // namespace
 
-AtspiIntrospection::AtspiIntrospection()
+AtspiInterfaceDescriptions::AtspiInterfaceDescriptions()
     : node (g_dbus_node_info_new_for_xml (interfacesXml, nullptr))
 {
 }
 
-AtspiIntrospection::~AtspiIntrospection()
+AtspiInterfaceDescriptions::~AtspiInterfaceDescriptions()
 {
     if (node != nullptr)
         g_dbus_node_info_unref (node);
 }
 
-GDBusInterfaceInfo* AtspiIntrospection::interface (const char* name) const
+GDBusInterfaceInfo* AtspiInterfaceDescriptions::interface (const char* name) const
 {
     return node != nullptr ? g_dbus_node_info_lookup_interface (node, name) : nullptr;
 }
