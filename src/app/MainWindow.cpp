@@ -126,8 +126,6 @@ MainWindow::MainWindow()
         activeWindowChanged (active, notTheUsersChoice);
     };
     windowEvents.onReparented = [this] { windowManagerChanged(); };
-    engine->desktopShownChanged (windowEvents.desktopShown());
-    windowEvents.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
     windowEvents.onShownChanged = [this]
     {
         if (auto* peer = getPeer())
@@ -373,11 +371,7 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
     // user working in another window means the pointer is no longer known
     // to be on this one.
     pointerSource.distrustPosition();
-
-    // The window manager handing the focus around as the desktop comes
-    // back is not the user working elsewhere.
-    if (! notTheUsersChoice)
-        engine->windowDeactivated();
+    engine->windowDeactivated();
 }
 
 void MainWindow::windowManagerChanged()
