@@ -136,8 +136,21 @@ class CrowdTest(DesktopTestCase):
                 if when > REST_WITHIN:
                     self.assertEqual(rect[2:], GHOST_SIZE, f"{what}: window {window} is {rect} at {when:.1f} s")
         self.assertFalse(moved_late, f"{what}: {len(moved_late)} windows still moved after {REST_WITHIN:.0f} s "
-                                     f"(last move at {last_move:.1f} s)")
+                                     f"(last move at {last_move:.1f} s):\n" + self.paths(samples, moved_late))
         return samples[-1][1]
+
+    @staticmethod
+    def paths(samples, windows):
+        """Where each of the windows was, sample by sample, whenever it changed."""
+        lines = []
+        for window in sorted(windows):
+            steps, last = [], None
+            for when, geometries in samples:
+                if geometries.get(window) != last:
+                    last = geometries.get(window)
+                    steps.append(f"{when:.1f} s {last}")
+            lines.append(f"  window {window}: " + ", ".join(steps))
+        return "\n".join(lines)
 
     def test_more_ghosts_than_room_come_to_rest_and_stay(self):
         crowd = Crowd(self, self.new_home())
