@@ -4,6 +4,7 @@
 #include "app/ApplicationIcon.h"
 #include "content/VELMORContent.h"
 #include "engine/Engine.h"
+#include "engine/GhostGeometry.h"
 #include "occupancy/CollisionResolver.h"
 #include "persistence/DisplayList.h"
 
@@ -15,6 +16,12 @@ namespace VELMOR
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
                             false)
+    , displayScales ([this] { return desktopSettings.scale(); },
+                     [this] (juce::Rectangle<int> monitor) { return workArea.workAreaWithin (monitor); },
+                     juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getWidth(),
+                                 GhostGeometry::minimumPanelWidth),
+                     juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getHeight(),
+                                 GhostGeometry::minimumPanelHeight))
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
@@ -119,7 +126,20 @@ MainWindow::MainWindow()
         if (engine != nullptr)
             engine->displaysChanged();
     };
-    workArea.onChange = [this] { engine->workAreaChanged(); };
+    workArea.onChange = [this]
+    {
+        if (displayScales.update (getPeer()))
+            displayScalesChanged();
+
+        engine->workAreaChanged();
+    };
+    desktopSettings.onScaleChange = [this]
+    {
+        if (displayScales.update (getPeer()))
+            displayScalesChanged();
+
+        engine->displaysChanged();
+    };
     windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
     windowEvents.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
     {
@@ -410,6 +430,12 @@ void MainWindow::windowGhosting()
 {
     if (auto* peer = getPeer())
         keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
+}
+
+void MainWindow::displayScalesChanged()
+{
+    updateWindowShape();
+    repaint();
 }
 
 void MainWindow::compositorChanged()
