@@ -146,6 +146,8 @@ MainWindow::MainWindow()
         activeWindowChanged (active, notTheUsersChoice);
     };
     windowEvents.onReparented = [this] { windowManagerChanged(); };
+    engine->desktopShownChanged (windowEvents.desktopShown());
+    windowEvents.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
     windowEvents.onShownChanged = [this]
     {
         if (auto* peer = getPeer())
@@ -391,7 +393,11 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
     // user working in another window means the pointer is no longer known
     // to be on this one.
     pointerSource.distrustPosition();
-    engine->windowDeactivated();
+
+    // The window manager handing the focus around as the desktop comes
+    // back is not the user working elsewhere.
+    if (! notTheUsersChoice)
+        engine->windowDeactivated();
 }
 
 void MainWindow::windowManagerChanged()

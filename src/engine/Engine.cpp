@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -1210,6 +1211,10 @@ bool Engine::revealOnActivation()
 
 void Engine::windowActivated()
 {
+    // The user asked for a hidden window: when it comes back, it opens.
+    if (minimised)
+        hiddenForShownDesktop = false;
+
     if (dragging || state == EngineState::stopped || minimised || currentTime() < quietUntil)
         return;
 
@@ -1281,6 +1286,7 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
 
     if (minimised)
     {
+        hiddenForShownDesktop = desktopShown;
         activationPendingUntil = 0.0;
 
         if (state == EngineState::leaving)
@@ -1291,6 +1297,22 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
             // Hidden, it holds no open slot: another copy may open meanwhile.
             registry.releaseAll();
             startTimer (visiblePeriod);
+        }
+
+        return;
+    }
+
+    if (std::exchange (hiddenForShownDesktop, false))
+    {
+        // The desktop came back: the window comes back as it was.
+        if (state == EngineState::visible)
+        {
+            registry.claimVisible (visibleBounds, settings().pinned);
+            startTimer (visiblePeriod);
+        }
+        else
+        {
+            windowReappeared();
         }
 
         return;
@@ -1309,6 +1331,15 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
     {
         windowActivated();
     }
+}
+
+void Engine::desktopShownChanged (bool shown)
+{
+    desktopShown = shown;
+
+    // The window manager may hide the windows just before it says so.
+    if (shown && minimised)
+        hiddenForShownDesktop = true;
 }
 
 //==============================================================================
