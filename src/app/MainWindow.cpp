@@ -4,6 +4,7 @@
 #include "app/ApplicationIcon.h"
 #include "content/VELMORContent.h"
 #include "engine/Engine.h"
+#include "engine/GhostGeometry.h"
 #include "occupancy/CollisionResolver.h"
 #include "persistence/DisplayList.h"
 
@@ -15,6 +16,12 @@ namespace VELMOR
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
                             false)
+    , displayScales ([this] { return desktopSettings.scale(); },
+                     [this] (juce::Rectangle<int> monitor) { return workArea.workAreaWithin (monitor); },
+                     juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getWidth(),
+                                 GhostGeometry::minimumPanelWidth),
+                     juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getHeight(),
+                                 GhostGeometry::minimumPanelHeight))
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (0);
@@ -119,13 +126,28 @@ MainWindow::MainWindow()
         if (engine != nullptr)
             engine->displaysChanged();
     };
-    workArea.onChange = [this] { engine->workAreaChanged(); };
+    workArea.onChange = [this]
+    {
+        if (displayScales.update (getPeer()))
+            displayScalesChanged();
+
+        engine->workAreaChanged();
+    };
+    desktopSettings.onScaleChange = [this]
+    {
+        if (displayScales.update (getPeer()))
+            displayScalesChanged();
+
+        engine->displaysChanged();
+    };
     windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
     windowEvents.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
     {
         activeWindowChanged (active, notTheUsersChoice);
     };
     windowEvents.onReparented = [this] { windowManagerChanged(); };
+    engine->desktopShownChanged (windowEvents.desktopShown());
+    windowEvents.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
     windowEvents.onShownChanged = [this]
     {
         if (auto* peer = getPeer())
@@ -371,7 +393,11 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
     // user working in another window means the pointer is no longer known
     // to be on this one.
     pointerSource.distrustPosition();
-    engine->windowDeactivated();
+
+    // The window manager handing the focus around as the desktop comes
+    // back is not the user working elsewhere.
+    if (! notTheUsersChoice)
+        engine->windowDeactivated();
 }
 
 void MainWindow::windowManagerChanged()
@@ -410,6 +436,12 @@ void MainWindow::windowGhosting()
 {
     if (auto* peer = getPeer())
         keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
+}
+
+void MainWindow::displayScalesChanged()
+{
+    updateWindowShape();
+    repaint();
 }
 
 void MainWindow::compositorChanged()

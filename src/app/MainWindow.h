@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DisplayScales.h"
 #include "app/WindowHost.h"
 #include "persistence/DisplayList.h"
 #include "x11/X11CompositorWatch.h"
@@ -93,6 +94,11 @@ private:
     */
     void compositorChanged();
 
+    /** The window's scale changed (the desktop's scale or the work area
+        did): its shape and picture follow.
+    */
+    void displayScalesChanged();
+
     /** The desktop's displays with the window manager's work areas. */
     DisplayList displays() const;
 
@@ -133,6 +139,9 @@ private:
     X11WorkArea workArea;
     X11WindowEvents windowEvents;
     X11DesktopSettings desktopSettings;
+
+    /** The displays' scales, made before the window so that it starts at its display's. */
+    DisplayScales displayScales;
     mutable X11WindowVisibility visibility{ requests };
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -308,13 +309,24 @@ void Engine::sharedFileChanged (SharedFile file)
     switch (file)
     {
         case SharedFile::occupancy:
-            // Only a ghost keeps its distance from the others; and this
-            // copy's own heartbeat is no news.
-            if (state != EngineState::ghost || ownOccupancyWrites == occupancyStamps())
+        {
+            // Only a ghost keeps its distance from the others, and an open
+            // window looks whether a copy opening over it asked it to step
+            // aside; this copy's own heartbeat is no news.
+            const auto stamps = occupancyStamps();
+
+            if (state == EngineState::visible && ! settings().pinned && stamps[1] != ownOccupancyWrites[1])
+            {
+                slotCheckDue = true;
+                break;
+            }
+
+            if (state != EngineState::ghost || ownOccupancyWrites == stamps)
                 return;
 
             overlapCheckDue = true;
             break;
+        }
 
         case SharedFile::settings:
             settingsCheckDue = true;
@@ -357,9 +369,9 @@ int Engine::restingPeriod (double now) const
 
     // The window manager catching up with the engine's last move counts as
     // motion too.
-    if (awaitedPlacement.has_value() || workAreaCheckPending || globalCommandOwed || activationPendingUntil > 0.0
-        || (overlapCheckDue && state == EngineState::ghost && refusedMoves < maximumRefusedMoves) || settingsCheckDue
-        || globalPollDue)
+    if (awaitedPlacement.has_value() || workAreaCheckPending || globalCommandOwed || activationPendingUntil > 0.0 ||
+        (overlapCheckDue && state == EngineState::ghost && refusedMoves < maximumRefusedMoves) || slotCheckDue ||
+        settingsCheckDue || globalPollDue)
         due = now + busyPeriod;
 
     // A ghost looks for another place at once when asked to (lastOverlapCheck
@@ -447,6 +459,12 @@ void Engine::start()
     // Nor does it open on a panel.
     visibleBounds = keptOffPanels (visibleBounds);
 
+    // Nor over another copy's window: a second copy started from the same
+    // settings opens beside the first, and where the screen is full of
+    // windows, those it covers step aside into their ghosts.
+    if (const auto place = registry.claimOpeningPlace (visibleBounds, workAreaFor (visibleBounds), settings().pinned))
+        visibleBounds = *place;
+
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();
 
@@ -526,6 +544,12 @@ void Engine::runTick()
 
     if (globalCommandOwed)
         retryGlobalGhostCommand (now);
+
+    // Another copy changed the visible file. Where it asks this window to
+    // step aside, the heartbeat writes the claim now rather than when its
+    // interval is up: the claim, under the file's lock, gives the slot up.
+    if (std::exchange (slotCheckDue, false) && state == EngineState::visible && registry.isAskedToStepAside())
+        registry.lastVisibleWrite = 0.0;
 
     if (savePending && now - savePendingSince >= saveDelay)
         savePlacementNow();
@@ -1210,6 +1234,10 @@ bool Engine::revealOnActivation()
 
 void Engine::windowActivated()
 {
+    // The user asked for a hidden window: when it comes back, it opens.
+    if (minimised)
+        hiddenForShownDesktop = false;
+
     if (dragging || state == EngineState::stopped || minimised || currentTime() < quietUntil)
         return;
 
@@ -1281,6 +1309,7 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
 
     if (minimised)
     {
+        hiddenForShownDesktop = desktopShown;
         activationPendingUntil = 0.0;
 
         if (state == EngineState::leaving)
@@ -1291,6 +1320,22 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
             // Hidden, it holds no open slot: another copy may open meanwhile.
             registry.releaseAll();
             startTimer (visiblePeriod);
+        }
+
+        return;
+    }
+
+    if (std::exchange (hiddenForShownDesktop, false))
+    {
+        // The desktop came back: the window comes back as it was.
+        if (state == EngineState::visible)
+        {
+            registry.claimVisible (visibleBounds, settings().pinned);
+            startTimer (visiblePeriod);
+        }
+        else
+        {
+            windowReappeared();
         }
 
         return;
@@ -1309,6 +1354,15 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
     {
         windowActivated();
     }
+}
+
+void Engine::desktopShownChanged (bool shown)
+{
+    desktopShown = shown;
+
+    // The window manager may hide the windows just before it says so.
+    if (shown && minimised)
+        hiddenForShownDesktop = true;
 }
 
 //==============================================================================
@@ -1338,6 +1392,15 @@ bool Engine::pollGlobalGhostCommand (double now)
         return false;
 
     lastGlobalCommand = issued;
+
+    // Every copy is to be a ghost now: a ghost the pointer already rests on
+    // (its hover held back while another copy was open) opens only once the
+    // pointer moves again, as one the command just made does.
+    if (state == EngineState::ghost || state == EngineState::hoverPending)
+    {
+        hoverAnchor = host.pointerScreenPositionNow();
+        pointerMoved = false;
+    }
 
     if (state == EngineState::ghost || state == EngineState::stopped)
         return false;

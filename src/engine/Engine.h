@@ -189,9 +189,19 @@ public:
 
     /** The window manager minimised the window, or restored it. A minimised
         window holds no open slot and does not ghost; restored, it shows the
-        calculator.
+        calculator, as the user asked for it. A window hidden while the
+        desktop was being shown (see desktopShownChanged) comes back as it
+        was: a ghost a ghost (opening only once the pointer moves onto it),
+        an open window open, unless the user activated it meanwhile.
     */
     void windowMinimisedChanged (bool minimised);
+
+    /** The desktop is being shown, every window hidden (a panel's "show
+        desktop" button: the root's _NET_SHOWING_DESKTOP), or no longer is.
+        Window managers that hide the windows by minimising them restore
+        them when it ends: that is no wish of the user's to open a ghost.
+    */
+    void desktopShownChanged (bool shown);
 
     /** The pointer moved somewhere on the screen (reported once after the
         engine asked the window to watch for it, see WindowHost::watchPointerMotion).
@@ -331,11 +341,21 @@ private:
     /** The window manager has the window minimised. */
     bool minimised = false;
 
+    /** The desktop is being shown (every window hidden). */
+    bool desktopShown = false;
+
+    /** The window was hidden while the desktop was being shown, and the
+        user has not activated it since: its restoring is the desktop
+        coming back, not the user's wish.
+    */
+    bool hiddenForShownDesktop = false;
+
     /** A ghost looks at the pointer on every tick (it moved lately). */
     bool followingPointer = false;
 
     /** A shared file changed: the next tick reads it. */
     bool overlapCheckDue = false;
+    bool slotCheckDue = false;
     bool settingsCheckDue = false;
     bool globalPollDue = false;
 

@@ -1,7 +1,9 @@
 #include "x11/X11DesktopSettings.h"
 
+#include "x11/DesktopScaleRules.h"
 #include "x11/X11Connection.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <climits>
@@ -145,13 +147,39 @@ struct X11DesktopSettings::Connection
         const auto selection =
             XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
         settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+        resourcesAtom = XInternAtom (display, "RESOURCE_MANAGER", False);
+        root = DefaultRootWindow (display);
+        XSelectInput (display, root, PropertyChangeMask);
         owner = XGetSelectionOwner (display, selection);
 
-        if (owner == None)
-            return;
+        if (owner != None)
+            XSelectInput (display, owner, PropertyChangeMask | StructureNotifyMask);
 
-        XSelectInput (display, owner, PropertyChangeMask | StructureNotifyMask);
         XFlush (display);
+    }
+
+    /** The text of the root window's resources; empty without any. */
+    juce::String resources()
+    {
+        juce::String text;
+
+        if (display == nullptr)
+            return text;
+
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+
+        if (XGetWindowProperty (display, root, resourcesAtom, 0, LONG_MAX / 4, False, XA_STRING, &type, &format, &count,
+                                &remaining, &data) == Success &&
+            format == 8 && data != nullptr)
+            text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
+
+        if (data != nullptr)
+            XFree (data);
+
+        return text;
     }
 
     /** The manager's property as it is now; empty without a manager. */
@@ -191,6 +219,9 @@ struct X11DesktopSettings::Connection
             if (event.type == PropertyNotify && event.xproperty.window == owner && event.xproperty.atom == settingsAtom)
                 changed = true;
 
+            if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == resourcesAtom)
+                changed = true;
+
             if (event.type == DestroyNotify && event.xdestroywindow.window == owner)
             {
                 owner = None;
@@ -203,16 +234,17 @@ struct X11DesktopSettings::Connection
 
     X11Connection x;
     ::Display* display = nullptr;
-    ::Window owner = None;
-    Atom settingsAtom = None;
+    ::Window owner = None, root = None;
+    Atom settingsAtom = None, resourcesAtom = None;
 };
 
 X11DesktopSettings::X11DesktopSettings()
     : connection (std::make_unique<Connection>())
 {
     animations = readAnimationsWanted();
+    desktopScale = readScale();
 
-    if (connection->owner != None)
+    if (connection->display != nullptr)
         connection->x.watch ([this] { readReports(); });
 }
 
@@ -223,6 +255,17 @@ bool X11DesktopSettings::readAnimationsWanted()
     return integerSetting (connection->settings(), "Gtk/EnableAnimations").value_or (1) != 0;
 }
 
+std::optional<double> X11DesktopSettings::readScale()
+{
+    const auto settings = connection->settings();
+    DesktopScaleRules::Published published;
+    published.windowScalingFactor = integerSetting (settings, "Gdk/WindowScalingFactor");
+    published.xftDpi = integerSetting (settings, "Xft/DPI");
+    published.unscaledDpi = integerSetting (settings, "Gdk/UnscaledDPI");
+    published.resourceDpi = DesktopScaleRules::resourceDpiOf (connection->resources());
+    return DesktopScaleRules::scaleOf (published);
+}
+
 void X11DesktopSettings::readReports()
 {
     if (! connection->drainReports())
@@ -231,10 +274,21 @@ void X11DesktopSettings::readReports()
     // A report that arrives while the property is read waits in Xlib's
     // queue, where the event loop would not see it: it is read here.
     bool now = true;
+    std::optional<double> scaleNow;
 
     do
+    {
         now = readAnimationsWanted();
-    while (connection->drainReports());
+        scaleNow = readScale();
+    } while (connection->drainReports());
+
+    if (scaleNow != desktopScale)
+    {
+        desktopScale = scaleNow;
+
+        if (onScaleChange)
+            onScaleChange();
+    }
 
     if (now == animations)
         return;

@@ -9,18 +9,22 @@
 namespace VELMOR
 {
 
-/** Follows whether the desktop wants animations, as it tells X clients
-    through XSETTINGS: the settings manager (GNOME's or Xfce's settings
+/** Follows whether the desktop wants animations and the scale it asks
+    for, as it tells X clients through XSETTINGS: the settings manager (GNOME's or Xfce's settings
     daemon) owns the selection _XSETTINGS_S<screen> and keeps the settings
     in its window's property _XSETTINGS_SETTINGS; Gtk/EnableAnimations 0
-    asks for none. The property is read once when the object is made, then
-    again whenever the server reports it changed (PropertyNotify on the
-    manager's window, read on an X connection of its own that JUCE's event
-    loop wakes only then: nothing polls).
+    asks for none; Gdk/WindowScalingFactor, Gdk/UnscaledDPI and Xft/DPI give
+    the scale, as does Xft.dpi in the root window's resources
+    (RESOURCE_MANAGER, what xrdb and the desktops without XSETTINGS set).
+    The properties are read once when the object is made, then again
+    whenever the server reports one changed (PropertyNotify on the
+    manager's window and on the root, read on an X connection of its own
+    that JUCE's event loop wakes only then: nothing polls).
 
     Without a display, without a settings manager, or without the setting,
     animations are wanted. A settings manager that starts later is not
-    followed; one that goes away leaves animations wanted.
+    followed; one that goes away leaves animations wanted and the scale to
+    the resources.
 */
 class X11DesktopSettings final
 {
@@ -34,6 +38,14 @@ public:
     /** Called on the message thread when the answer of animationsWanted() changes. */
     std::function<void (bool animationsWanted)> onChange;
 
+    /** The scale the desktop asks for (DesktopScaleRules::scaleOf), as last
+        read; nothing when it publishes none.
+    */
+    std::optional<double> scale() const noexcept { return desktopScale; }
+
+    /** Called on the message thread when the answer of scale() changes. */
+    std::function<void()> onScaleChange;
+
     /** The integer setting of that name in the bytes of an XSETTINGS
         property; nothing when the setting is missing, is not an integer, or
         the bytes are not a whole XSETTINGS property (what comes before the
@@ -44,10 +56,12 @@ public:
 private:
     void readReports();
     bool readAnimationsWanted();
+    std::optional<double> readScale();
 
     struct Connection;
     std::unique_ptr<Connection> connection;
     bool animations = true;
+    std::optional<double> desktopScale;
 
     X11DesktopSettings (const X11DesktopSettings&) = delete;
     X11DesktopSettings& operator= (const X11DesktopSettings&) = delete;

@@ -43,14 +43,25 @@ struct X11WindowEvents::Connection
         return std::find (states.begin(), states.end(), netWmStateHidden) != states.end();
     }
 
+    /** Whether the root says the desktop is being shown. */
+    bool readDesktopShown()
+    {
+        const auto items = X11Connection::propertyItems (display, root, netShowingDesktop, XA_CARDINAL);
+        return ! items.empty() && items.front() != 0;
+    }
+
     X11Connection x;
     ::Display* display = nullptr;
     ::Window root = None;
     ::Window followed = None;
     Atom netActiveWindow = None, netWmState = None, netWmStateHidden = None, wmState = None, netWmDesktop = None,
-         netCurrentDesktop = None;
+         netCurrentDesktop = None, netShowingDesktop = None;
     std::optional<bool> followedWasActive;
     double programAskedAt = -1.0e9;
+
+    /** Whether the desktop is being shown, and when it last stopped being (ms). */
+    bool showingDesktop = false;
+    double desktopShownEndedAt = -1.0e9;
 
     /** The last window other than none that the root named active. */
     ::Window lastActiveWindow = None;
@@ -82,6 +93,7 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
     c.wmState = XInternAtom (c.display, "WM_STATE", False);
     c.netWmDesktop = XInternAtom (c.display, "_NET_WM_DESKTOP", False);
     c.netCurrentDesktop = XInternAtom (c.display, "_NET_CURRENT_DESKTOP", False);
+    c.netShowingDesktop = XInternAtom (c.display, "_NET_SHOWING_DESKTOP", False);
 
     // Requests to the window manager go to the root with SubstructureNotify
     // among their masks, so a client listening for it sees them too.
@@ -91,8 +103,14 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
     // Only a change from what holds now is news.
     c.lastActiveWindow = c.activeWindow();
     c.followedWasActive = c.lastActiveWindow == window;
+    c.showingDesktop = c.readDesktopShown();
 
     c.x.watch ([this] { readReports(); });
+}
+
+bool X11WindowEvents::desktopShown() const noexcept
+{
+    return connection->showingDesktop;
 }
 
 unsigned long X11WindowEvents::windowActiveBefore() const noexcept
@@ -103,7 +121,8 @@ unsigned long X11WindowEvents::windowActiveBefore() const noexcept
 void X11WindowEvents::readReports()
 {
     auto& c = *connection;
-    bool activeChanged = false, shownChanged = false, reparented = false, activationRequested = false;
+    bool activeChanged = false, shownChanged = false, reparented = false, activationRequested = false,
+         desktopShownChanged = false;
 
     while (XPending (c.display) > 0)
     {
@@ -128,6 +147,7 @@ void X11WindowEvents::readReports()
                 {
                     activeChanged = activeChanged || event.xproperty.atom == c.netActiveWindow;
                     shownChanged = shownChanged || event.xproperty.atom == c.netCurrentDesktop;
+                    desktopShownChanged = desktopShownChanged || event.xproperty.atom == c.netShowingDesktop;
                 }
                 else if (event.xproperty.window == c.followed)
                 {
@@ -156,6 +176,18 @@ void X11WindowEvents::readReports()
     if (activationRequested && onActivationRequest)
         onActivationRequest();
 
+    // Read before the active window: the window manager hands the focus
+    // back just as the windows it had hidden come back.
+    const auto wasShowingDesktop = c.showingDesktop;
+
+    if (desktopShownChanged)
+    {
+        c.showingDesktop = c.readDesktopShown();
+
+        if (wasShowingDesktop && ! c.showingDesktop)
+            c.desktopShownEndedAt = juce::Time::getMillisecondCounterHiRes();
+    }
+
     if (activeChanged)
     {
         const auto active = c.activeWindow();
@@ -172,8 +204,13 @@ void X11WindowEvents::readReports()
             if (isActive)
                 c.activeBefore = previous == c.followed ? None : previous;
 
-            const auto askedByAProgram =
-                juce::Time::getMillisecondCounterHiRes() - c.programAskedAt < programRequestTime;
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            const auto askedByAProgram = now - c.programAskedAt < programRequestTime;
+
+            // The desktop is shown, or just came back: the window manager
+            // moves the focus among the windows it restores, which nobody
+            // picked.
+            const auto desktopComingBack = c.showingDesktop || now - c.desktopShownEndedAt < programRequestTime;
 
             const auto cameBack = isActive && previous == c.followed;
 
@@ -183,9 +220,13 @@ void X11WindowEvents::readReports()
             const auto handedOn = isActive && previous != None && previous != c.followed && c.wentAway (previous);
 
             if (onActiveWindowChanged)
-                onActiveWindowChanged (isActive, askedByAProgram || cameBack || handedOn);
+                onActiveWindowChanged (isActive,
+                                       desktopComingBack || (isActive && (askedByAProgram || cameBack || handedOn)));
         }
     }
+
+    if (desktopShownChanged && c.showingDesktop != wasShowingDesktop && onDesktopShownChanged)
+        onDesktopShownChanged (c.showingDesktop);
 
     if (shownChanged && onShownChanged)
         onShownChanged();

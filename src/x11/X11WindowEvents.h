@@ -22,6 +22,7 @@ namespace VELMOR
       _NET_ACTIVE_WINDOW), whenever it changes;
     - the window being mapped, unmapped, minimised or restored, or the
       current desktop changing;
+    - the desktop being shown (every window hidden) or no longer;
     - the window being reparented, as when a window manager starts, stops
       or is replaced.
 
@@ -46,6 +47,9 @@ public:
         focus came back to it after it had gone to no window (a shell's
         overview or menu closing), or the window manager handed it on
         because the window that had it went away (closed or minimised).
+        For either way, it tells that the window manager moved the focus
+        while showing the desktop or as it stopped (the windows it had
+        hidden coming back).
     */
     std::function<void (bool followedIsActive, bool notTheUsersChoice)> onActiveWindowChanged;
 
@@ -57,8 +61,17 @@ public:
     /** The window was mapped, unmapped, minimised or restored, or the desktop changed. */
     std::function<void()> onShownChanged;
 
+    /** The desktop started or stopped being shown, every window hidden
+        (the root's _NET_SHOWING_DESKTOP, as a panel's "show desktop"
+        button sets it).
+    */
+    std::function<void (bool shown)> onDesktopShownChanged;
+
     /** The window got a new parent: a window manager took it or let it go. */
     std::function<void()> onReparented;
+
+    /** Whether the desktop is being shown now, as last reported. */
+    bool desktopShown() const noexcept;
 
     /** The window that was active before the followed window last became
         active (None when none was, or the focus came back from none).

@@ -174,6 +174,120 @@ TEST_F (EngineActivationTest, ARestoredGhostOpens)
     EXPECT_EQ (state(), EngineState::visible);
 }
 
+/** "Show desktop" as a window manager that minimises every window does it:
+    the desktop said shown before or after the window is hidden, and said
+    shown no more before or after it is restored (both orders are seen).
+*/
+struct ShownDesktopOrder
+{
+    bool saidBeforeHiding;
+    bool saidBeforeRestoring;
+};
+
+class ShowDesktopTest : public EngineActivationTest, public ::testing::WithParamInterface<ShownDesktopOrder>
+{
+protected:
+    void showDesktop()
+    {
+        const auto order = GetParam();
+
+        if (order.saidBeforeHiding)
+            engine->desktopShownChanged (true);
+
+        engine->windowMinimisedChanged (true);
+
+        if (! order.saidBeforeHiding)
+            engine->desktopShownChanged (true);
+
+        runFor (500.0);
+    }
+
+    void showDesktopNoMore()
+    {
+        const auto order = GetParam();
+
+        if (order.saidBeforeRestoring)
+            engine->desktopShownChanged (false);
+
+        engine->windowMinimisedChanged (false);
+
+        if (! order.saidBeforeRestoring)
+            engine->desktopShownChanged (false);
+    }
+};
+
+TEST_P (ShowDesktopTest, AGhostComesBackAGhostAndOpensOnceThePointerMovesOntoIt)
+{
+    ghostWithPointerAway();
+    const auto ghost = host.bounds;
+
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        showDesktop();
+        showDesktopNoMore();
+        runFor (2000.0);
+
+        EXPECT_EQ (state(), EngineState::ghost) << "cycle " << cycle;
+        EXPECT_EQ (host.bounds, ghost);
+        EXPECT_FALSE (revealedBy ("activation"));
+        EXPECT_EQ (visibleRows(), 0u);
+    }
+
+    pointAt (ghost.getCentre());
+    runFor (100.0);
+    pointAt (ghost.getCentre() + juce::Point<int> (3, 2));
+    runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+TEST_P (ShowDesktopTest, AnOpenWindowComesBackOpenHoldingTheOpenSlot)
+{
+    startEngine();
+    host.pointer = { 1800, 1000 };
+    ASSERT_EQ (visibleRows(), 1u);
+
+    showDesktop();
+    EXPECT_EQ (visibleRows(), 0u);
+
+    showDesktopNoMore();
+    runFor (3000.0, 250.0);
+
+    EXPECT_EQ (state(), EngineState::visible);
+    EXPECT_EQ (host.face, "application");
+    EXPECT_EQ (visibleRows(), 1u);
+}
+
+TEST_P (ShowDesktopTest, AGhostTheUserActivatesWhileTheDesktopIsShownOpensWhenRestored)
+{
+    ghostWithPointerAway();
+
+    showDesktop();
+    engine->windowActivated(); // a task bar's button, say
+    showDesktopNoMore();
+    runFor (Engine::revealDuration + 32.0);
+
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
+INSTANTIATE_TEST_SUITE_P (Orders, ShowDesktopTest,
+                          ::testing::Values (ShownDesktopOrder{ false, false }, ShownDesktopOrder{ false, true },
+                                             ShownDesktopOrder{ true, false }, ShownDesktopOrder{ true, true }));
+
+TEST_F (EngineActivationTest, AGhostRestoredAfterTheDesktopWasShownAndHiddenAgainIsTheUsersToOpen)
+{
+    // Minimised by the user, while the desktop is not being shown.
+    ghostWithPointerAway();
+    engine->desktopShownChanged (true);
+    engine->desktopShownChanged (false);
+
+    engine->windowMinimisedChanged (true);
+    runFor (500.0);
+    engine->windowMinimisedChanged (false);
+    runFor (Engine::revealDuration + 32.0);
+
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
 TEST_F (EngineActivationTest, AGhostShownAgainUnderTheRestingPointerOpensOnlyOnceThePointerMoves)
 {
     ghostWithPointerAway();

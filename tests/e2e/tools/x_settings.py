@@ -1,8 +1,10 @@
 """A desktop's settings manager as small as can be, and a watch of a
 window's sizes. Needs python3-xlib: run it with /usr/bin/python3.
 
-    x_settings.py own ANIMATIONS   owns _XSETTINGS_S0 with Gtk/EnableAnimations
-                                   = ANIMATIONS, prints "ready"; each line
+    x_settings.py own ANIMATIONS [NAME=N ...]
+                                   owns _XSETTINGS_S0 with Gtk/EnableAnimations
+                                   = ANIMATIONS and each further integer
+                                   setting given, prints "ready"; each line
                                    "set N" read from stdin publishes N instead
                                    (prints "set N"); ends at the end of stdin
     x_settings.py watch WINDOW     prints "W H" for every size the X server
@@ -15,22 +17,25 @@ import sys
 from Xlib import X, display
 
 
-def settings_property(serial, animations):
-    """The XSETTINGS bytes (least significant byte first) of one integer setting."""
-    name = b"Gtk/EnableAnimations"
-    padded = name + b"\0" * (-len(name) % 4)
-    setting = struct.pack("<BxH", 0, len(name)) + padded + struct.pack("<Ii", serial, animations)
-    return struct.pack("<B3xII", 0, serial, 1) + setting
+def settings_property(serial, animations, others=()):
+    """The XSETTINGS bytes (least significant byte first) of integer settings:
+    Gtk/EnableAnimations, then each (name, value) of others."""
+    settings = b""
+    for name, value in [("Gtk/EnableAnimations", animations)] + list(others):
+        name = name.encode()
+        padded = name + b"\0" * (-len(name) % 4)
+        settings += struct.pack("<BxH", 0, len(name)) + padded + struct.pack("<Ii", serial, value)
+    return struct.pack("<B3xII", 0, serial, 1 + len(others)) + settings
 
 
-def own(d, animations):
+def own(d, animations, others=()):
     screen = d.screen()
     window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
     settings = d.intern_atom("_XSETTINGS_SETTINGS")
     selection = d.intern_atom("_XSETTINGS_S0")
 
     def publish(serial, value):
-        window.change_property(settings, settings, 8, settings_property(serial, value))
+        window.change_property(settings, settings, 8, settings_property(serial, value, others))
         d.sync()
 
     publish(0, animations)
@@ -67,7 +72,8 @@ def watch(d, window_id):
 def main():
     d = display.Display()
     if sys.argv[1] == "own":
-        own(d, int(sys.argv[2]))
+        others = [(name, int(value)) for name, value in (word.split("=", 1) for word in sys.argv[3:])]
+        own(d, int(sys.argv[2]), others)
     elif sys.argv[1] == "watch":
         watch(d, int(sys.argv[2]))
     else:
