@@ -429,6 +429,7 @@ void Engine::rest (double now)
 void Engine::startTimedPhase (EngineState newState, double start, double duration)
 {
     state = newState;
+    leavingForDeactivation = false;
     transitionStart = start;
     transitionDuration = duration;
     startTimer (busyPeriod);
@@ -1284,8 +1285,10 @@ void Engine::windowDeactivated()
 
     if ((openedByActivation || pointerWasInside) && ! host.pointerIsInsideWindow())
     {
+        const auto leftByTheKeyboardAlone = ! pointerWasInside;
         pointerWasInside = true;
         startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
+        leavingForDeactivation = leftByTheKeyboardAlone;
     }
 }
 
@@ -1313,7 +1316,17 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
         activationPendingUntil = 0.0;
 
         if (state == EngineState::leaving)
+        {
             state = EngineState::visible;
+
+            // The window manager takes the keyboard away just before it
+            // hides the window (as it shows the desktop): that was the
+            // hiding, not the user working elsewhere.
+            if (leavingForDeactivation)
+                pointerWasInside = false;
+        }
+
+        leavingForDeactivation = false;
 
         if (state == EngineState::visible)
         {

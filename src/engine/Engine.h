@@ -338,6 +338,11 @@ private:
     /** The window was opened by the user's activation, not by the pointer. */
     bool openedByActivation = false;
 
+    /** The window is leaving only because the keyboard went elsewhere, the
+        pointer never having been in it (see windowDeactivated).
+    */
+    bool leavingForDeactivation = false;
+
     /** The window manager has the window minimised. */
     bool minimised = false;
 

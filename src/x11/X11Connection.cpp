@@ -33,8 +33,16 @@ void X11Connection::watch (std::function<void()> readReports)
         return;
 
     watching = true;
-    juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display),
-                                              [read = std::move (readReports)] (int) { read(); });
+    const auto fd = ConnectionNumber (display);
+    juce::LinuxEventLoop::registerFdCallback (fd, [read = std::move (readReports)] (int) { read(); });
+
+    // Reports that came in while a reader waited for a reply (a property it
+    // read) wait in Xlib's queue, where poll() does not see them: without
+    // this check they would wait for the next report from the server, which
+    // may never come (a window restored as the desktop stops being shown,
+    // with nothing moving after it).
+    juce::LinuxEventLoop::registerPendingInputCheck (fd, [connection = display]
+                                                     { return XEventsQueued (connection, QueuedAlready) > 0; });
 }
 
 unsigned long X11Connection::windowOf (juce::ComponentPeer& peer)
@@ -52,9 +60,8 @@ std::vector<unsigned long> X11Connection::propertyItems (_XDisplay* display, uns
     std::vector<unsigned long> items;
 
     if (XGetWindowProperty (display, window, property, 0, 4096, False, type, &actualType, &actualFormat, &count,
-                            &remaining, &data)
-            == Success
-        && actualType == type && actualFormat == 32 && data != nullptr)
+                            &remaining, &data) == Success &&
+        actualType == type && actualFormat == 32 && data != nullptr)
     {
         // Xlib hands each 32-bit item over in a long, sign-extended where a
         // long is wider: 0xFFFFFFFF (a sticky window's desktop) would come

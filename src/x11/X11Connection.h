@@ -29,7 +29,9 @@ public:
 
     /** Has readReports called on the message thread whenever the server sends
         this connection something: JUCE's event loop watches its socket, so
-        nothing polls. Does nothing without a connection.
+        nothing polls; reports Xlib has already queued (read in while the
+        reader waited for a reply) count too. readReports must take every
+        queued report. Does nothing without a connection.
     */
     void watch (std::function<void()> readReports);
 

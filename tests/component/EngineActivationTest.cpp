@@ -177,6 +177,8 @@ TEST_F (EngineActivationTest, ARestoredGhostOpens)
 /** "Show desktop" as a window manager that minimises every window does it:
     the desktop said shown before or after the window is hidden, and said
     shown no more before or after it is restored (both orders are seen).
+    The window manager takes the keyboard away first: said before the
+    desktop is said shown, that reaches the engine as a deactivation.
 */
 struct ShownDesktopOrder
 {
@@ -193,6 +195,8 @@ protected:
 
         if (order.saidBeforeHiding)
             engine->desktopShownChanged (true);
+        else
+            engine->windowDeactivated();
 
         engine->windowMinimisedChanged (true);
 
@@ -255,6 +259,29 @@ TEST_P (ShowDesktopTest, AnOpenWindowComesBackOpenHoldingTheOpenSlot)
     EXPECT_EQ (state(), EngineState::visible);
     EXPECT_EQ (host.face, "application");
     EXPECT_EQ (visibleRows(), 1u);
+}
+
+TEST_P (ShowDesktopTest, AWindowOpenedFromTheTaskBarComesBackOpen)
+{
+    ghostWithPointerAway();
+    engine->windowActivated();
+    runFor (Engine::revealDuration + 32.0);
+    ASSERT_EQ (state(), EngineState::visible);
+
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        showDesktop();
+        showDesktopNoMore();
+        runFor (3000.0, 250.0);
+
+        EXPECT_EQ (state(), EngineState::visible) << "cycle " << cycle;
+        EXPECT_EQ (visibleRows(), 1u) << "cycle " << cycle;
+    }
+
+    // Still the user's to ghost, by working elsewhere.
+    engine->windowDeactivated();
+    runFor (Engine::leaveDelay + 32.0);
+    EXPECT_EQ (state(), EngineState::ghosting);
 }
 
 TEST_P (ShowDesktopTest, AGhostTheUserActivatesWhileTheDesktopIsShownOpensWhenRestored)
