@@ -716,8 +716,13 @@ void Engine::runTick()
         case EngineState::hoverPending:
             if (host.pointerIsInsideWindow())
             {
+                // The growth starts when the hover delay is over, not at the
+                // first tick after it.
                 if (now - transitionStart < transitionDuration)
+                {
+                    startTimer (juce::jlimit (1, busyPeriod, (int) std::ceil (transitionStart + transitionDuration - now)));
                     return;
+                }
 
                 if (registry.claimVisibleFromHover (visibleBounds))
                 {
