@@ -434,6 +434,23 @@ void Engine::startTimedPhase (EngineState newState, double start, double duratio
     startTimer (busyPeriod);
 }
 
+void Engine::startHover (double now, juce::Point<int> pointer)
+{
+    hoverRestPoint = pointer;
+    startTimedPhase (EngineState::hoverPending, now, hoverDelay);
+    startTimer (hoverLookPeriod);
+}
+
+void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
+{
+    // The hover delay counts from where the pointer comes to rest.
+    if (pointer == hoverRestPoint)
+        return;
+
+    hoverRestPoint = pointer;
+    transitionStart = now;
+}
+
 void Engine::startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration)
 {
     transitionFrom = from;
@@ -698,7 +715,7 @@ void Engine::runTick()
                 && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow())
                 && registry.mayBeginHoverAt (pointer))
             {
-                startTimedPhase (EngineState::hoverPending, now, hoverDelay);
+                startHover (now, pointer);
                 return;
             }
 
@@ -716,11 +733,14 @@ void Engine::runTick()
         case EngineState::hoverPending:
             if (host.pointerIsInsideWindow())
             {
+                hoverPointerAt (host.pointerScreenPosition(), now);
+
                 // The growth starts when the hover delay is over, not at the
                 // first tick after it.
                 if (now - transitionStart < transitionDuration)
                 {
-                    startTimer (juce::jlimit (1, busyPeriod, (int) std::ceil (transitionStart + transitionDuration - now)));
+                    startTimer (juce::jlimit (1, hoverLookPeriod,
+                                              (int) std::ceil (transitionStart + transitionDuration - now)));
                     return;
                 }
 
@@ -1150,7 +1170,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             else if (screenPosition != hoverAnchor && host.pointerScreenPositionNow() != hoverAnchor)
             {
                 pointerMoved = true;
-                startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
+                startHover (currentTime(), screenPosition);
             }
 
             break;
@@ -1158,6 +1178,8 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
         case EngineState::hoverPending:
             if (shift)
                 applyShiftOverride();
+            else
+                hoverPointerAt (screenPosition, currentTime());
 
             break;
 
@@ -1195,7 +1217,7 @@ void Engine::pointerCrossedIn (juce::Point<int> screenPosition)
     {
         leftOpenWindowAt.reset();
         pointerMoved = true;
-        startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
+        startHover (currentTime(), screenPosition);
         return;
     }
 
