@@ -531,6 +531,20 @@ def memory_kib(pid):
     return int(values["Rss"]), int(values["Pss"])
 
 
+def x_connections(pid, server_pid):
+    """How many connections to the X server of server_pid the process holds:
+    its Unix sockets whose peer is one of the server's (ss -xp)."""
+    owners, peers = {}, {}
+    for line in subprocess.run(["ss", "-xpn"], capture_output=True, text=True, timeout=30).stdout.splitlines():
+        match = re.match(r"^u_str\s+\S+\s+\d+\s+\d+\s+\S+\s+(\d+)\s+\S+\s+(\d+)\s+users:\((.*)\)\s*$", line)
+        if match:
+            inode = int(match.group(1))
+            peers[inode] = int(match.group(2))
+            owners[inode] = {int(p) for p in re.findall(r"pid=(\d+)", match.group(3))}
+    server = {inode for inode, pids in owners.items() if server_pid in pids}
+    return sum(1 for inode, pids in owners.items() if pid in pids and peers[inode] in server)
+
+
 def at_rest(pid, seconds):
     """(CPU % of one core, wakeups/s) of pid over the period."""
     before = thread_counters(pid)
@@ -612,6 +626,8 @@ def program_run(name, command, keysym, seconds, keys, folder, ghost, window_mana
         rss, pss = memory_kib(process.pid)
         figures["RSS (MiB)"], figures["PSS (MiB)"] = rss / 1024, pss / 1024
         figures["CPU at rest (%)"], figures["wakeups/s at rest"] = at_rest(process.pid, seconds)
+        figures["X connections"] = x_connections(process.pid, display.process.pid)
+
         if keysym:
             probe.focus(window)
             time.sleep(0.3)
@@ -623,6 +639,13 @@ def program_run(name, command, keysym, seconds, keys, folder, ghost, window_mana
                     latencies.append(1000 * latency)
             if latencies:
                 figures["key -> first damage (ms)"] = statistics.median(latencies)
+
+        # The pointer resting on the window, as while the user reads a result.
+        x, y, width, height = absolute_geometry(display, window)
+        display.xdotool("mousemove", "--sync", x + width // 2, y + height // 4)
+        time.sleep(settle)
+        figures["CPU at rest, pointer on it (%)"], figures["wakeups/s at rest, pointer on it"] = \
+            at_rest(process.pid, seconds)
         if ghost:
             x, y, _, _ = absolute_geometry(display, window)
             display.xdotool("mousemove", "--sync", x + 150, y + 20)
@@ -690,7 +713,8 @@ def summary(values, digits=1):
 
 PROGRAM_FIGURES = [("start -> mapped (ms)", 1), ("start -> first paint (ms)", 1), ("RSS (MiB)", 1),
                    ("PSS (MiB)", 1), ("CPU at rest (%)", 2), ("wakeups/s at rest", 1),
-                   ("key -> first damage (ms)", 2), ("child processes", 0)]
+                   ("CPU at rest, pointer on it (%)", 2), ("wakeups/s at rest, pointer on it", 1),
+                   ("key -> first damage (ms)", 2), ("child processes", 0), ("X connections", 0)]
 
 
 def print_programs(results, runs, seconds, settle):
@@ -883,7 +907,8 @@ def bench_moving(programs, runs, seconds, folder):
 REACTIONS = ["leave -> starts shrinking (ms)", "rest on ghost -> starts growing (ms)",
              "--ghost-all -> open copy starts shrinking (ms)",
              "other copy's window row written -> ghost moves (ms)",
-             "other copy's window mapped over ghost -> ghost moves (ms)"]
+             "other copy's window mapped over ghost -> ghost moves (ms)",
+             "warped in, out after 0.2 s -> starts shrinking (ms)"]
 
 
 def bench_reactions(app_path, trials, folder):
@@ -934,6 +959,25 @@ def bench_reactions(app_path, trials, folder):
             probe.wait(0.3)
         end_program(processes.pop())
         probe.motion(*FAR_AWAY)
+
+        # A program moves the pointer (a warp: no raw input) onto the open
+        # window and off it again a moment later.
+        for _ in range(trials):
+            process, window = start_program(display, probe, [app_path], fresh_home())
+            processes.append(process)
+            rect = absolute_geometry(display, window)
+            probe.wait(1.0)
+            display.xdotool("mousemove", "--sync", rect[0] + 150, rect[1] + 20)
+            probe.wait(0.2)
+            probe.forget()
+            start = time.monotonic()
+            display.xdotool("mousemove", "--sync", *FAR_AWAY)
+            shrinking = probe.first_configure(window, start, lambda r: r[2] < rect[2], 5)
+            if shrinking:
+                values[REACTIONS[5]].append(1000 * (shrinking - start))
+            else:
+                print("  note: the window did not start shrinking within 5 s of the warp out")
+            end_program(processes.pop())
 
         for _ in range(trials):
             home = fresh_home()

@@ -108,7 +108,13 @@ MainWindow::MainWindow()
     bindings.pinChanged = [this] (bool pinned) { engine->pinChanged (pinned); };
     bindings.settingsChanged = [this] (Settings settings) { engine->settingsChanged (settings); };
     bindings.pointerEntered = [this] (juce::Point<int> screenPosition) { engine->pointerEntered (screenPosition); };
-    bindings.pointerLeft = [this] { engine->pointerLeft(); };
+    bindings.pointerLeft = [this]
+    {
+        // The server told of the pointer crossing out of the window, a warp's
+        // as a mouse's: a reading kept from before has it inside.
+        pointerSource.forgetReading();
+        engine->pointerLeft();
+    };
     bindings.dragStarted = [this] { engine->dragStarted(); };
     bindings.dragEnded = [this] { engine->dragEnded(); };
     content->actions = std::move (bindings);
@@ -296,7 +302,7 @@ bool MainWindow::pointerIsInsideWindow() const
     // Where the X server keeps an old position while the pointer is over
     // something else (Xwayland), the pointer's last crossing of the window
     // says it has left, whatever the position says.
-    const auto reading = pointerSource.query();
+    const auto reading = pointerSource.query (pointerLastReportedOnWindow());
 
     if (reading.has_value() && reading->insideWindow == false)
         return false;
@@ -310,12 +316,12 @@ bool MainWindow::pointerIsInsideWindow() const
     // desktop, minimised) or covered there (a full-screen window, a menu, a
     // shell's overview).
     auto* peer = getPeer();
-    return peer == nullptr || visibility.isSeenUnderPointer (*peer);
+    return peer == nullptr || visibility.isSeenUnderPointer (*peer, pointer);
 }
 
 juce::Point<int> MainWindow::pointerScreenPosition() const
 {
-    if (const auto reading = pointerSource.query())
+    if (const auto reading = pointerSource.query (pointerLastReportedOnWindow()))
         return reading->position;
 
     const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
@@ -333,6 +339,14 @@ bool MainWindow::pointerReportsCoverWindow() const
     // Cut to its painted pixels, the see-through inside of a framed ghost
     // takes no pointer.
     return ! cutToPaintedPixels;
+}
+
+bool MainWindow::pointerLastReportedOnWindow() const
+{
+    // What the window's own pointer reports said last, without asking the
+    // server where the pointer is now.
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    return content != nullptr && under != nullptr && (under == content || content->isParentOf (under));
 }
 
 bool MainWindow::pointerReportedOverWindow() const

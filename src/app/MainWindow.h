@@ -103,6 +103,11 @@ private:
     DisplayList displays() const;
 
     void reportPointer (const juce::MouseEvent& e);
+
+    /** Whether the window's own pointer reports (crossings and motion) last
+        had the pointer on the window; asks the server nothing.
+    */
+    bool pointerLastReportedOnWindow() const;
     bool deliverKey (const juce::KeyPress& key);
     void updateWindowShape();
 
@@ -127,22 +132,23 @@ private:
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;
 
-    /** One X connection, read by no event loop, for the requests and
-        questions of the window's shape, focus and visibility: each X
-        connection counts against the server's limit of clients.
+    /** The X server as JUCE's own connection reaches it: every part below
+        asks and listens over it, and the pointer source alone keeps a
+        connection of its own. Each X connection counts against the server's
+        limit of clients.
     */
-    X11Connection requests;
-    X11WindowShape windowShape{ requests };
-    X11CompositorWatch compositorWatch;
-    X11DisplayChanges displayChanges;
-    X11KeyboardFocus keyboardFocus{ requests };
-    X11WorkArea workArea;
-    X11WindowEvents windowEvents;
-    X11DesktopSettings desktopSettings;
+    X11Connection x11;
+    X11WindowShape windowShape{ x11 };
+    X11CompositorWatch compositorWatch{ x11 };
+    X11DisplayChanges displayChanges{ x11 };
+    X11KeyboardFocus keyboardFocus{ x11 };
+    X11WorkArea workArea{ x11 };
+    X11WindowEvents windowEvents{ x11 };
+    X11DesktopSettings desktopSettings{ x11 };
 
     /** The displays' scales, made before the window so that it starts at its display's. */
     DisplayScales displayScales;
-    mutable X11WindowVisibility visibility{ requests };
+    mutable X11WindowVisibility visibility{ x11 };
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 

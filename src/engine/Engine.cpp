@@ -435,6 +435,23 @@ void Engine::startTimedPhase (EngineState newState, double start, double duratio
     startTimer (busyPeriod);
 }
 
+void Engine::startHover (double now, juce::Point<int> pointer)
+{
+    hoverRestPoint = pointer;
+    startTimedPhase (EngineState::hoverPending, now, hoverDelay);
+    startTimer (hoverLookPeriod);
+}
+
+void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
+{
+    // The hover delay counts from where the pointer comes to rest.
+    if (pointer == hoverRestPoint)
+        return;
+
+    hoverRestPoint = pointer;
+    transitionStart = now;
+}
+
 void Engine::startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration)
 {
     transitionFrom = from;
@@ -699,7 +716,7 @@ void Engine::runTick()
                 && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow())
                 && registry.mayBeginHoverAt (pointer))
             {
-                startTimedPhase (EngineState::hoverPending, now, hoverDelay);
+                startHover (now, pointer);
                 return;
             }
 
@@ -717,8 +734,16 @@ void Engine::runTick()
         case EngineState::hoverPending:
             if (host.pointerIsInsideWindow())
             {
+                hoverPointerAt (host.pointerScreenPosition(), now);
+
+                // The growth starts when the hover delay is over, not at the
+                // first tick after it.
                 if (now - transitionStart < transitionDuration)
+                {
+                    startTimer (juce::jlimit (1, hoverLookPeriod,
+                                              (int) std::ceil (transitionStart + transitionDuration - now)));
                     return;
+                }
 
                 if (registry.claimVisibleFromHover (visibleBounds))
                 {
@@ -1146,7 +1171,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             else if (screenPosition != hoverAnchor && host.pointerScreenPositionNow() != hoverAnchor)
             {
                 pointerMoved = true;
-                startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
+                startHover (currentTime(), screenPosition);
             }
 
             break;
@@ -1154,6 +1179,8 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
         case EngineState::hoverPending:
             if (shift)
                 applyShiftOverride();
+            else
+                hoverPointerAt (screenPosition, currentTime());
 
             break;
 
@@ -1191,7 +1218,7 @@ void Engine::pointerCrossedIn (juce::Point<int> screenPosition)
     {
         leftOpenWindowAt.reset();
         pointerMoved = true;
-        startTimedPhase (EngineState::hoverPending, currentTime(), hoverDelay);
+        startHover (currentTime(), screenPosition);
         return;
     }
 

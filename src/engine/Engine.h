@@ -56,6 +56,13 @@ public:
     static constexpr double leaveDelay = 200.0;
     static constexpr double ghostingDuration = 260.0;
     static constexpr double hoverDelay = 130.0;
+
+    /** How often (ms) a waiting hover looks at the pointer: its delay counts
+        from the moment the pointer comes to rest on the ghost, which the
+        window's own pointer reports do not always tell (the see-through
+        inside of a ghost cut to its painted pixels takes no pointer).
+    */
+    static constexpr int hoverLookPeriod = 4;
     static constexpr double revealDuration = 130.0;
     static constexpr double settleDuration = 220.0;
     static constexpr double saveDelay = 180.0;
@@ -300,6 +307,8 @@ private:
     void adoptSharedSettings (double now);
     void applyShiftOverride();
     void startTimedPhase (EngineState newState, double start, double duration);
+    void startHover (double now, juce::Point<int> pointer);
+    void hoverPointerAt (juce::Point<int> pointer, double now);
     void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
     void runAnimationStep (double now);
     bool pollGlobalGhostCommand (double now);
@@ -377,6 +386,9 @@ private:
     FileStamps ownOccupancyWrites{};
     juce::Point<int> ghostStartPointer;
     juce::Point<int> hoverAnchor;
+
+    /** Where the pointer last was while a hover waits. */
+    juce::Point<int> hoverRestPoint;
     juce::Rectangle<int> visibleBounds;
     juce::Rectangle<int> ghostBounds;
     juce::Rectangle<int> ghostTarget;

@@ -1,5 +1,7 @@
 #include "X11AccessibilityBus.h"
 
+#include "x11/X11Connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -8,7 +10,8 @@ namespace VELMOR
 
 juce::String X11AccessibilityBus::rootWindowAddress()
 {
-    auto* display = XOpenDisplay (nullptr);
+    X11Connection connection;
+    auto* display = connection.get();
 
     if (display == nullptr)
         return {};
@@ -29,7 +32,6 @@ juce::String X11AccessibilityBus::rootWindowAddress()
     if (data != nullptr)
         XFree (data);
 
-    XCloseDisplay (display);
     return address;
 }
 

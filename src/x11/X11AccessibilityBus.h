@@ -7,8 +7,8 @@ namespace VELMOR
 
 /** The accessibility bus address that the bus launcher publishes on the
     root window of the display (the AT_SPI_BUS property), for a program
-    started where AT_SPI_BUS_ADDRESS is not set. Read once, over a connection
-    opened for the question and closed with the answer.
+    started where AT_SPI_BUS_ADDRESS is not set. Read once, over JUCE's
+    own connection.
 */
 class X11AccessibilityBus final
 {

@@ -7,14 +7,18 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <utility>
+
 namespace VELMOR
 {
 
-struct X11CompositorWatch::Connection
+struct X11CompositorWatch::Connection final : public X11Connection::Listener
 {
-    Connection()
+    Connection (X11Connection& shared, X11CompositorWatch& w)
+        : x (shared)
+        , watch (w)
     {
-        display = x.get();
+        auto* display = x.get();
 
         if (display == nullptr)
             return;
@@ -30,44 +34,46 @@ struct X11CompositorWatch::Connection
                                         XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
                                             | XFixesSelectionClientCloseNotifyMask);
             XFlush (display);
+            x.addListener (*this);
             watching = true;
         }
     }
 
-    bool ownerExists() const
+    ~Connection() override
     {
+        if (watching)
+            x.removeListener (*this);
+    }
+
+    bool ownerExists()
+    {
+        auto* display = x.get();
         return display != nullptr && XGetSelectionOwner (display, selection) != None;
     }
 
-    /** Reads every report that arrived; true when one was about the selection. */
-    bool drainReports()
+    void handleEvent (XEvent& event) override
     {
-        bool changed = false;
-
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-            changed = changed || event.type == fixesEventBase + XFixesSelectionNotify;
-        }
-
-        return changed;
+        changed = changed || event.type == fixesEventBase + XFixesSelectionNotify;
     }
 
-    X11Connection x;
-    ::Display* display = nullptr;
+    void eventsRead() override
+    {
+        if (std::exchange (changed, false))
+            watch.ownerMayHaveChanged();
+    }
+
+    X11Connection& x;
+    X11CompositorWatch& watch;
     Atom selection = None;
     int fixesEventBase = 0;
     bool watching = false;
+    bool changed = false;
 };
 
-X11CompositorWatch::X11CompositorWatch()
-    : connection (std::make_unique<Connection>())
+X11CompositorWatch::X11CompositorWatch (X11Connection& shared)
+    : connection (std::make_unique<Connection> (shared, *this))
 {
     running = connection->ownerExists();
-
-    if (connection->watching)
-        connection->x.watch ([this] { readReports(); });
 }
 
 X11CompositorWatch::~X11CompositorWatch() = default;
@@ -77,20 +83,12 @@ bool X11CompositorWatch::compositorRunning() const noexcept
     return running;
 }
 
-void X11CompositorWatch::readReports()
+void X11CompositorWatch::ownerMayHaveChanged()
 {
-    if (! connection->drainReports())
-        return;
-
     // The owner is asked again rather than taken from the report: a
-    // compositor that is replaced sends a loss and a gain at once. A report
-    // that arrives during the question waits in Xlib's queue, where the
-    // event loop would not see it: it is read here, and the owner asked again.
-    bool now = false;
-
-    do
-        now = connection->ownerExists();
-    while (connection->drainReports());
+    // compositor that is replaced sends a loss and a gain at once, and a
+    // report that arrives during the question is read once it is answered.
+    const auto now = connection->ownerExists();
 
     if (now == running)
         return;

@@ -6,11 +6,13 @@
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** Follows whether a compositing manager runs on the screen: the EWMH rule
     is that one owns the selection _NET_WM_CM_S<screen>. The XFixes extension
-    reports every change of that selection's owner; the watch reads those
-    reports on an X connection of its own, woken by JUCE's event loop only
-    when one arrives (no polling).
+    reports every change of that selection's owner; the watch hears of those
+    reports from the program's connection, which reads them as they arrive
+    (no polling).
 
     Without a display it reports no compositor; without XFixes it reports
     what it found when it was made and never changes.
@@ -18,7 +20,8 @@ namespace VELMOR
 class X11CompositorWatch final
 {
 public:
-    X11CompositorWatch();
+    /** Watches over the program's shared connection. */
+    explicit X11CompositorWatch (X11Connection& connection);
     ~X11CompositorWatch();
 
     /** Whether a compositing manager runs, as last seen. */
@@ -30,7 +33,7 @@ public:
     std::function<void (bool running)> onChange;
 
 private:
-    void readReports();
+    void ownerMayHaveChanged();
 
     struct Connection;
     std::unique_ptr<Connection> connection;

@@ -1,48 +1,90 @@
 #include "x11/X11Connection.h"
 
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
 
 namespace VELMOR
 {
 
+struct X11Connection::Observer final : public juce::XWindowSystem::EventObserver
+{
+    explicit Observer (X11Connection& c) : connection (c) {}
+
+    void xEventRead (XEvent& event) override
+    {
+        connection.listeners.call ([&event] (Listener& l) { l.handleEvent (event); });
+    }
+
+    void xEventsRead() override
+    {
+        connection.listeners.call ([] (Listener& l) { l.eventsRead(); });
+    }
+
+    X11Connection& connection;
+};
+
+X11Connection::X11Connection() = default;
+
 X11Connection::~X11Connection()
 {
-    if (watching)
-        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
-
-    if (display != nullptr)
-        XCloseDisplay (display);
+    if (observer != nullptr)
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            windowSystem->setEventObserver (nullptr);
 }
 
 _XDisplay* X11Connection::get()
 {
-    if (! opened)
-    {
-        opened = true;
-        display = XOpenDisplay (nullptr);
-    }
-
-    return display;
+    auto* windowSystem = juce::XWindowSystem::getInstance();
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
-void X11Connection::watch (std::function<void()> readReports)
+void X11Connection::addListener (Listener& listener)
 {
-    if (get() == nullptr || watching)
+    listeners.add (&listener);
+
+    if (observer != nullptr || get() == nullptr)
         return;
 
-    watching = true;
-    const auto fd = ConnectionNumber (display);
-    juce::LinuxEventLoop::registerFdCallback (fd, [read = std::move (readReports)] (int) { read(); });
+    observer = std::make_unique<Observer> (*this);
+    juce::XWindowSystem::getInstance()->setEventObserver (observer.get());
+}
 
-    // Reports that came in while a reader waited for a reply (a property it
-    // read) wait in Xlib's queue, where poll() does not see them: without
-    // this check they would wait for the next report from the server, which
-    // may never come (a window restored as the desktop stops being shown,
-    // with nothing moving after it).
-    juce::LinuxEventLoop::registerPendingInputCheck (fd, [connection = display]
-                                                     { return XEventsQueued (connection, QueuedAlready) > 0; });
+void X11Connection::removeListener (Listener& listener)
+{
+    listeners.remove (&listener);
+}
+
+void X11Connection::selectInput (unsigned long window, long mask)
+{
+    auto* display = get();
+
+    if (display == nullptr || window == None)
+        return;
+
+    const auto known = selectedInput.find (window);
+    auto selected = known != selectedInput.end() ? known->second : 0L;
+
+    // What JUCE (or anyone on this connection) asked of the window stays:
+    // a new mask replaces the connection's old one.
+    if (known == selectedInput.end())
+    {
+        XWindowAttributes attributes{};
+
+        if (XGetWindowAttributes (display, window, &attributes) != 0)
+            selected = attributes.your_event_mask;
+    }
+
+    if ((selected | mask) == selected && known != selectedInput.end())
+        return;
+
+    selectedInput[window] = selected | mask;
+    XSelectInput (display, window, selected | mask);
+    XFlush (display);
+}
+
+void X11Connection::forgetWindow (unsigned long window)
+{
+    selectedInput.erase (window);
 }
 
 unsigned long X11Connection::windowOf (juce::ComponentPeer& peer)
@@ -60,8 +102,9 @@ std::vector<unsigned long> X11Connection::propertyItems (_XDisplay* display, uns
     std::vector<unsigned long> items;
 
     if (XGetWindowProperty (display, window, property, 0, 4096, False, type, &actualType, &actualFormat, &count,
-                            &remaining, &data) == Success &&
-        actualType == type && actualFormat == 32 && data != nullptr)
+                            &remaining, &data)
+            == Success
+        && actualType == type && actualFormat == 32 && data != nullptr)
     {
         // Xlib hands each 32-bit item over in a long, sign-extended where a
         // long is wider: 0xFFFFFFFF (a sticky window's desktop) would come

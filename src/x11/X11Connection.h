@@ -1,9 +1,14 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 struct _XDisplay;
+union _XEvent;
 
 namespace juce
 {
@@ -13,27 +18,56 @@ class ComponentPeer;
 namespace VELMOR
 {
 
-/** An X connection of the program's own, beside the one JUCE reads its
-    window's events from: opened the first time it is asked for, to the
-    display that DISPLAY names, and closed with the object. Without a display
-    it answers null every time, and whoever holds it does nothing.
+/** The program's way to the X server: JUCE's own connection, which JUCE's
+    event loop reads, so that the program is one client of the server and not
+    one for each thing it follows. Without a display every answer is null,
+    and whoever holds it does nothing.
+
+    The parts of the program that follow the server's reports (the root's
+    properties, the window manager's messages, RandR and XFixes reports)
+    listen here: every event JUCE reads is handed to each listener on the
+    message thread, before JUCE handles it, and each is told once the events
+    that had arrived are all read. Events that a question's round trip pulls
+    into Xlib's queue are read before the event loop sleeps again.
 */
 class X11Connection final
 {
 public:
-    X11Connection() = default;
+    /** Receives the events the server sends, on the message thread. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** One event; an XInput 2 event's data is already fetched (and freed
+            after every listener had it).
+        */
+        virtual void handleEvent (_XEvent& event) = 0;
+
+        /** Every event that had arrived has been handed out: the time to act
+            on what they said, once.
+        */
+        virtual void eventsRead() {}
+    };
+
+    X11Connection();
     ~X11Connection();
 
-    /** The connection, opened on first use; null when the display cannot be opened. */
+    /** The connection; null without a display. */
     _XDisplay* get();
 
-    /** Has readReports called on the message thread whenever the server sends
-        this connection something: JUCE's event loop watches its socket, so
-        nothing polls; reports Xlib has already queued (read in while the
-        reader waited for a reply) count too. readReports must take every
-        queued report. Does nothing without a connection.
+    /** Starts handing events to the listener. */
+    void addListener (Listener& listener);
+    void removeListener (Listener& listener);
+
+    /** Adds to the events this connection asks of a window; what other parts
+        (JUCE's included) asked of it stays asked. Does nothing without a
+        connection.
     */
-    void watch (std::function<void()> readReports);
+    void selectInput (unsigned long window, long mask);
+
+    /** Stops asking for the events of a window that is gone or no longer followed. */
+    void forgetWindow (unsigned long window);
 
     /** The X window of a JUCE window. */
     static unsigned long windowOf (juce::ComponentPeer& peer);
@@ -45,12 +79,13 @@ public:
                                                      unsigned long type);
 
 private:
-    _XDisplay* display = nullptr;
-    bool opened = false;
-    bool watching = false;
+    struct Observer;
 
-    X11Connection (const X11Connection&) = delete;
-    X11Connection& operator= (const X11Connection&) = delete;
+    std::unique_ptr<Observer> observer;
+    juce::ListenerList<Listener> listeners;
+    std::map<unsigned long, long> selectedInput;
+
+    JUCE_DECLARE_NON_COPYABLE (X11Connection)
 };
 
 } // namespace VELMOR

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <climits>
+#include <utility>
 
 namespace VELMOR
 {
@@ -135,9 +136,11 @@ std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& 
     return std::nullopt;
 }
 
-struct X11DesktopSettings::Connection
+struct X11DesktopSettings::Connection final : public X11Connection::Listener
 {
-    Connection()
+    Connection (X11Connection& shared, X11DesktopSettings& s)
+        : x (shared)
+        , desktop (s)
     {
         display = x.get();
 
@@ -149,13 +152,19 @@ struct X11DesktopSettings::Connection
         settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
         resourcesAtom = XInternAtom (display, "RESOURCE_MANAGER", False);
         root = DefaultRootWindow (display);
-        XSelectInput (display, root, PropertyChangeMask);
+        x.selectInput (root, PropertyChangeMask);
         owner = XGetSelectionOwner (display, selection);
 
         if (owner != None)
-            XSelectInput (display, owner, PropertyChangeMask | StructureNotifyMask);
+            x.selectInput (owner, PropertyChangeMask | StructureNotifyMask);
 
-        XFlush (display);
+        x.addListener (*this);
+    }
+
+    ~Connection() override
+    {
+        if (display != nullptr)
+            x.removeListener (*this);
     }
 
     /** The text of the root window's resources; empty without any. */
@@ -206,46 +215,43 @@ struct X11DesktopSettings::Connection
         return block;
     }
 
-    /** Reads every report that arrived; true when one was about the settings. */
-    bool drainReports()
+    void handleEvent (XEvent& event) override
     {
-        bool changed = false;
+        if (event.type == PropertyNotify && event.xproperty.window == owner && event.xproperty.atom == settingsAtom)
+            changed = true;
 
-        while (XPending (display) > 0)
+        if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == resourcesAtom)
+            changed = true;
+
+        if (event.type == DestroyNotify && event.xdestroywindow.window == owner)
         {
-            XEvent event;
-            XNextEvent (display, &event);
-
-            if (event.type == PropertyNotify && event.xproperty.window == owner && event.xproperty.atom == settingsAtom)
-                changed = true;
-
-            if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == resourcesAtom)
-                changed = true;
-
-            if (event.type == DestroyNotify && event.xdestroywindow.window == owner)
-            {
-                owner = None;
-                changed = true;
-            }
+            x.forgetWindow (owner);
+            owner = None;
+            changed = true;
         }
-
-        return changed;
     }
 
-    X11Connection x;
+    void eventsRead() override
+    {
+        // A report that arrives while the properties are read comes in the
+        // next round.
+        if (std::exchange (changed, false))
+            desktop.settingsChanged();
+    }
+
+    X11Connection& x;
+    X11DesktopSettings& desktop;
+    bool changed = false;
     ::Display* display = nullptr;
     ::Window owner = None, root = None;
     Atom settingsAtom = None, resourcesAtom = None;
 };
 
-X11DesktopSettings::X11DesktopSettings()
-    : connection (std::make_unique<Connection>())
+X11DesktopSettings::X11DesktopSettings (X11Connection& shared)
+    : connection (std::make_unique<Connection> (shared, *this))
 {
     animations = readAnimationsWanted();
     desktopScale = readScale();
-
-    if (connection->display != nullptr)
-        connection->x.watch ([this] { readReports(); });
 }
 
 X11DesktopSettings::~X11DesktopSettings() = default;
@@ -266,21 +272,10 @@ std::optional<double> X11DesktopSettings::readScale()
     return DesktopScaleRules::scaleOf (published);
 }
 
-void X11DesktopSettings::readReports()
+void X11DesktopSettings::settingsChanged()
 {
-    if (! connection->drainReports())
-        return;
-
-    // A report that arrives while the property is read waits in Xlib's
-    // queue, where the event loop would not see it: it is read here.
-    bool now = true;
-    std::optional<double> scaleNow;
-
-    do
-    {
-        now = readAnimationsWanted();
-        scaleNow = readScale();
-    } while (connection->drainReports());
+    const auto now = readAnimationsWanted();
+    const auto scaleNow = readScale();
 
     if (scaleNow != desktopScale)
     {

@@ -9,6 +9,8 @@
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** Follows whether the desktop wants animations and the scale it asks
     for, as it tells X clients through XSETTINGS: the settings manager (GNOME's or Xfce's settings
     daemon) owns the selection _XSETTINGS_S<screen> and keeps the settings
@@ -18,8 +20,8 @@ namespace VELMOR
     (RESOURCE_MANAGER, what xrdb and the desktops without XSETTINGS set).
     The properties are read once when the object is made, then again
     whenever the server reports one changed (PropertyNotify on the
-    manager's window and on the root, read on an X connection of its own
-    that JUCE's event loop wakes only then: nothing polls).
+    manager's window and on the root, handed on by the program's connection
+    as they arrive: nothing polls).
 
     Without a display, without a settings manager, or without the setting,
     animations are wanted. A settings manager that starts later is not
@@ -29,7 +31,8 @@ namespace VELMOR
 class X11DesktopSettings final
 {
 public:
-    X11DesktopSettings();
+    /** Follows over the program's shared connection. */
+    explicit X11DesktopSettings (X11Connection& connection);
     ~X11DesktopSettings();
 
     /** Whether the desktop wants animations, as last read. */
@@ -54,7 +57,7 @@ public:
     static std::optional<int> integerSetting (const juce::MemoryBlock& property, const juce::String& name);
 
 private:
-    void readReports();
+    void settingsChanged();
     bool readAnimationsWanted();
     std::optional<double> readScale();
 

@@ -7,14 +7,18 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <utility>
+
 namespace VELMOR
 {
 
-struct X11DisplayChanges::Connection
+struct X11DisplayChanges::Connection final : public X11Connection::Listener
 {
-    Connection()
+    Connection (X11Connection& shared, X11DisplayChanges& c)
+        : x (shared)
+        , changes (c)
     {
-        display = x.get();
+        auto* display = x.get();
 
         if (display == nullptr)
             return;
@@ -27,49 +31,47 @@ struct X11DisplayChanges::Connection
         XRRSelectInput (display, DefaultRootWindow (display),
                         RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         XFlush (display);
+        x.addListener (*this);
         watching = true;
     }
 
-    /** Reads every report that arrived; true when one was about the monitors. */
-    bool drainReports()
+    ~Connection() override
     {
-        bool changed = false;
-
-        while (XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-
-            if (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)
-            {
-                XRRUpdateConfiguration (&event);
-                changed = true;
-            }
-        }
-
-        return changed;
+        if (watching)
+            x.removeListener (*this);
     }
 
-    X11Connection x;
-    ::Display* display = nullptr;
+    void handleEvent (XEvent& event) override
+    {
+        if (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)
+        {
+            XRRUpdateConfiguration (&event);
+            changed = true;
+        }
+    }
+
+    void eventsRead() override
+    {
+        if (std::exchange (changed, false))
+            changes.monitorsChanged();
+    }
+
+    X11Connection& x;
+    X11DisplayChanges& changes;
     int randrEventBase = 0;
     bool watching = false;
+    bool changed = false;
 };
 
-X11DisplayChanges::X11DisplayChanges()
-    : connection (std::make_unique<Connection>())
+X11DisplayChanges::X11DisplayChanges (X11Connection& shared)
+    : connection (std::make_unique<Connection> (shared, *this))
 {
-    if (connection->watching)
-        connection->x.watch ([this] { readReports(); });
 }
 
 X11DisplayChanges::~X11DisplayChanges() = default;
 
-void X11DisplayChanges::readReports()
+void X11DisplayChanges::monitorsChanged()
 {
-    if (! connection->drainReports())
-        return;
-
     // JUCE reads its displays once and on scale changes only; a list that
     // still holds an unplugged monitor would place windows where no pointer
     // reaches.

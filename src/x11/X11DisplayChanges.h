@@ -6,11 +6,12 @@
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** Follows changes of the screen's monitors: a resolution change, a monitor
     added, removed or moved. The RandR extension reports them
-    (RRScreenChangeNotify, and RRNotify for outputs and CRTCs); the watch reads
-    those reports on an X connection of its own, woken by JUCE's event loop
-    only when one arrives (no polling). On each change it has JUCE read the
+    (RRScreenChangeNotify, and RRNotify for outputs and CRTCs); the program's
+    connection hands those reports on as they arrive (no polling). On each change it has JUCE read the
     displays again (JUCE itself only does so when the scale setting changes),
     then says so.
 
@@ -20,7 +21,8 @@ namespace VELMOR
 class X11DisplayChanges final
 {
 public:
-    X11DisplayChanges();
+    /** Follows over the program's shared connection. */
+    explicit X11DisplayChanges (X11Connection& connection);
     ~X11DisplayChanges();
 
     /** Called on the message thread after a change, once JUCE's displays are
@@ -29,7 +31,7 @@ public:
     std::function<void()> onChange;
 
 private:
-    void readReports();
+    void monitorsChanged();
 
     struct Connection;
     std::unique_ptr<Connection> connection;

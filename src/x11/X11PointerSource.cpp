@@ -249,7 +249,7 @@ void X11PointerSource::followCrossings (juce::ComponentPeer& peer)
     }
 }
 
-std::optional<X11PointerSource::Reading> X11PointerSource::query() const
+std::optional<X11PointerSource::Reading> X11PointerSource::query (bool windowHasPointer) const
 {
     auto* display = connection->display;
 
@@ -261,7 +261,7 @@ std::optional<X11PointerSource::Reading> X11PointerSource::query() const
     connection->readInput();
 
     if (connection->watchesInput && ! connection->inputSinceReading && connection->reading.has_value()
-        && now - connection->readingTime < maximumReadingAge)
+        && (windowHasPointer || now - connection->readingTime < maximumReadingAge))
         return connection->reading;
 
     connection->inputSinceReading = false;

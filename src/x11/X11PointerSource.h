@@ -23,7 +23,8 @@ namespace VELMOR
     pointer moved and no key or button changed, it answers from its last
     reading instead of a round trip to the server, which would wake the
     process once more on every engine tick. A reading is renewed at least
-    every maximumReadingAge milliseconds (a warped pointer sends no input).
+    every maximumReadingAge milliseconds (a warped pointer sends no raw
+    input), unless the window's own pointer reports have the pointer on it.
     Without XInput 2 every query asks the server.
 
     Xwayland, told apart by the server itself (its XWAYLAND extension, or the
@@ -92,8 +93,13 @@ public:
     */
     void forgetReading();
 
-    /** The pointer and the Shift key now, or nothing when the server cannot be asked. */
-    std::optional<Reading> query() const;
+    /** The pointer and the Shift key now, or nothing when the server cannot
+        be asked. windowHasPointer tells that the window's own pointer reports
+        (its crossings and motion, a warp's as a mouse's) have the pointer on
+        it: the pointer cannot then move unseen, and a reading is answered
+        again however old, until those reports or raw input say it moved.
+    */
+    std::optional<Reading> query (bool windowHasPointer = false) const;
 
     /** The X server time of the newest pointer, key or button input of any
         device seen so far, for requests that must name the user's input that

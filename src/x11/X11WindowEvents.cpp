@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace VELMOR
 {
@@ -20,8 +21,72 @@ constexpr long applicationSource = 1;
 
 } // namespace
 
-struct X11WindowEvents::Connection
+struct X11WindowEvents::Connection final : public X11Connection::Listener
 {
+    Connection (X11Connection& shared, X11WindowEvents& e)
+        : x (shared)
+        , events (e)
+    {
+    }
+
+    ~Connection() override
+    {
+        if (followed != None)
+            x.removeListener (*this);
+    }
+
+    void handleEvent (XEvent& event) override
+    {
+        switch (event.type)
+        {
+            case ClientMessage:
+                if (event.xclient.message_type == netActiveWindow && event.xclient.window == followed
+                    && event.xclient.format == 32)
+                {
+                    if (event.xclient.data.l[0] == applicationSource)
+                        programAskedAt = juce::Time::getMillisecondCounterHiRes();
+                    else
+                        activationRequested = true;
+                }
+                break;
+
+            case PropertyNotify:
+                if (event.xproperty.window == root)
+                {
+                    activeChanged = activeChanged || event.xproperty.atom == netActiveWindow;
+                    shownChanged = shownChanged || event.xproperty.atom == netCurrentDesktop;
+                    desktopShownChanged = desktopShownChanged || event.xproperty.atom == netShowingDesktop;
+                }
+                else if (event.xproperty.window == followed)
+                {
+                    shownChanged = shownChanged || event.xproperty.atom == netWmState
+                                   || event.xproperty.atom == wmState || event.xproperty.atom == netWmDesktop;
+                }
+                break;
+
+            case MapNotify:
+                shownChanged = shownChanged || event.xmap.window == followed;
+                break;
+
+            case UnmapNotify:
+                shownChanged = shownChanged || event.xunmap.window == followed;
+                break;
+
+            case ReparentNotify:
+                reparented = reparented || event.xreparent.window == followed;
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    void eventsRead() override
+    {
+        if (activeChanged || shownChanged || reparented || activationRequested || desktopShownChanged)
+            events.reportsRead();
+    }
+
     /** The window the root names active, or None. */
     ::Window activeWindow()
     {
@@ -50,8 +115,14 @@ struct X11WindowEvents::Connection
         return ! items.empty() && items.front() != 0;
     }
 
-    X11Connection x;
+    X11Connection& x;
+    X11WindowEvents& events;
     ::Display* display = nullptr;
+
+    /** What the reports read since the last time they were acted on said. */
+    bool activeChanged = false, shownChanged = false, reparented = false, activationRequested = false,
+         desktopShownChanged = false;
+
     ::Window root = None;
     ::Window followed = None;
     Atom netActiveWindow = None, netWmState = None, netWmStateHidden = None, wmState = None, netWmDesktop = None,
@@ -70,8 +141,8 @@ struct X11WindowEvents::Connection
     ::Window activeBefore = None;
 };
 
-X11WindowEvents::X11WindowEvents()
-    : connection (std::make_unique<Connection>())
+X11WindowEvents::X11WindowEvents (X11Connection& shared)
+    : connection (std::make_unique<Connection> (shared, *this))
 {
 }
 
@@ -97,15 +168,15 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
 
     // Requests to the window manager go to the root with SubstructureNotify
     // among their masks, so a client listening for it sees them too.
-    XSelectInput (c.display, c.root, PropertyChangeMask | SubstructureNotifyMask);
-    XSelectInput (c.display, window, PropertyChangeMask | StructureNotifyMask);
+    c.x.selectInput (c.root, PropertyChangeMask | SubstructureNotifyMask);
+    c.x.selectInput (window, PropertyChangeMask | StructureNotifyMask);
 
     // Only a change from what holds now is news.
     c.lastActiveWindow = c.activeWindow();
     c.followedWasActive = c.lastActiveWindow == window;
     c.showingDesktop = c.readDesktopShown();
 
-    c.x.watch ([this] { readReports(); });
+    c.x.addListener (c);
 }
 
 bool X11WindowEvents::desktopShown() const noexcept
@@ -118,60 +189,14 @@ unsigned long X11WindowEvents::windowActiveBefore() const noexcept
     return connection->activeBefore;
 }
 
-void X11WindowEvents::readReports()
+void X11WindowEvents::reportsRead()
 {
     auto& c = *connection;
-    bool activeChanged = false, shownChanged = false, reparented = false, activationRequested = false,
-         desktopShownChanged = false;
-
-    while (XPending (c.display) > 0)
-    {
-        XEvent event;
-        XNextEvent (c.display, &event);
-
-        switch (event.type)
-        {
-            case ClientMessage:
-                if (event.xclient.message_type == c.netActiveWindow && event.xclient.window == c.followed
-                    && event.xclient.format == 32)
-                {
-                    if (event.xclient.data.l[0] == applicationSource)
-                        c.programAskedAt = juce::Time::getMillisecondCounterHiRes();
-                    else
-                        activationRequested = true;
-                }
-                break;
-
-            case PropertyNotify:
-                if (event.xproperty.window == c.root)
-                {
-                    activeChanged = activeChanged || event.xproperty.atom == c.netActiveWindow;
-                    shownChanged = shownChanged || event.xproperty.atom == c.netCurrentDesktop;
-                    desktopShownChanged = desktopShownChanged || event.xproperty.atom == c.netShowingDesktop;
-                }
-                else if (event.xproperty.window == c.followed)
-                {
-                    shownChanged = shownChanged || event.xproperty.atom == c.netWmState
-                                   || event.xproperty.atom == c.wmState || event.xproperty.atom == c.netWmDesktop;
-                }
-                break;
-
-            case MapNotify:
-                shownChanged = shownChanged || event.xmap.window == c.followed;
-                break;
-
-            case UnmapNotify:
-                shownChanged = shownChanged || event.xunmap.window == c.followed;
-                break;
-
-            case ReparentNotify:
-                reparented = reparented || event.xreparent.window == c.followed;
-                break;
-
-            default:
-                break;
-        }
-    }
+    const auto activeChanged = std::exchange (c.activeChanged, false);
+    const auto shownChanged = std::exchange (c.shownChanged, false);
+    const auto reparented = std::exchange (c.reparented, false);
+    const auto activationRequested = std::exchange (c.activationRequested, false);
+    const auto desktopShownChanged = std::exchange (c.desktopShownChanged, false);
 
     if (activationRequested && onActivationRequest)
         onActivationRequest();

@@ -11,9 +11,10 @@ class ComponentPeer;
 namespace VELMOR
 {
 
-/** Follows what the window manager does with the window, on an X connection
-    of its own that JUCE's event loop wakes only when the server reports
-    something (no polling):
+class X11Connection;
+
+/** Follows what the window manager does with the window, from the events the
+    program's connection hands on as the server reports them (no polling):
     - a request to activate the window from a task bar, a pager or a dock
       (an EWMH _NET_ACTIVE_WINDOW message naming the window with a source
       other than an application's: the program's own requests say they come
@@ -31,7 +32,8 @@ namespace VELMOR
 class X11WindowEvents final
 {
 public:
-    X11WindowEvents();
+    /** Follows over the program's shared connection. */
+    explicit X11WindowEvents (X11Connection& connection);
     ~X11WindowEvents();
 
     /** Starts following the peer's window. */
@@ -79,7 +81,7 @@ public:
     unsigned long windowActiveBefore() const noexcept;
 
 private:
-    void readReports();
+    void reportsRead();
 
     struct Connection;
     std::unique_ptr<Connection> connection;

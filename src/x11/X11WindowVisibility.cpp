@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace VELMOR
@@ -31,7 +32,7 @@ constexpr unsigned long iconicState = 3;
 
 } // namespace
 
-struct X11WindowVisibility::Connection
+struct X11WindowVisibility::Connection final : public X11Connection::Listener
 {
     ::Display* get()
     {
@@ -181,9 +182,48 @@ struct X11WindowVisibility::Connection
         return ownClass.isNotEmpty() && ownClass == classOf (other);
     }
 
-    explicit Connection (X11Connection& shared) : x (shared) {}
+    explicit Connection (X11Connection& shared)
+        : x (shared)
+    {
+        x.addListener (*this);
+    }
+
+    ~Connection() override { x.removeListener (*this); }
+
+    /** Whether the answer at the pointer may have changed: a window moved,
+        restacked, mapped or unmapped, a property changed (its state, the
+        current desktop), or the pointer crossed or moved over a window.
+    */
+    void handleEvent (XEvent& event) override
+    {
+        switch (event.type)
+        {
+            case ConfigureNotify:
+            case MapNotify:
+            case UnmapNotify:
+            case ReparentNotify:
+            case DestroyNotify:
+            case CirculateNotify:
+            case GravityNotify:
+            case PropertyNotify:
+            case EnterNotify:
+            case LeaveNotify:
+            case MotionNotify:
+                seenAtPointer.reset();
+                break;
+
+            default:
+                break;
+        }
+    }
 
     X11Connection& x;
+
+    /** The last answer of isSeenUnderPointer and the pointer it was for,
+        while nothing the server reported since can have changed it.
+    */
+    std::optional<std::pair<juce::Point<int>, bool>> seenAtPointer;
+
     ::Display* display = nullptr;
     ::Window root = None;
     Atom wmState = None, netWmState = None, hidden = None, wmDesktop = None, currentDesktop = None;
@@ -227,14 +267,21 @@ std::optional<juce::Rectangle<int>> X11WindowVisibility::physicalBounds (juce::C
     return juce::Rectangle<int> (rootX, rootY, static_cast<int> (width), static_cast<int> (height));
 }
 
-bool X11WindowVisibility::isSeenUnderPointer (juce::ComponentPeer& peer)
+bool X11WindowVisibility::isSeenUnderPointer (juce::ComponentPeer& peer, juce::Point<int> pointer)
 {
     const auto window = X11Connection::windowOf (peer);
 
     if (window == None || connection->get() == nullptr)
         return true;
 
-    return connection->isShown (window) && connection->onTopUnderPointer (window);
+    auto& known = connection->seenAtPointer;
+
+    if (known.has_value() && known->first == pointer)
+        return known->second;
+
+    const auto seen = connection->isShown (window) && connection->onTopUnderPointer (window);
+    known = std::make_pair (pointer, seen);
+    return seen;
 }
 
 } // namespace VELMOR

@@ -53,8 +53,13 @@ public:
     */
     std::optional<juce::Rectangle<int>> physicalBounds (juce::ComponentPeer& peer);
 
-    /** Whether the peer's window is shown and on top where the pointer is. */
-    bool isSeenUnderPointer (juce::ComponentPeer& peer);
+    /** Whether the peer's window is shown and on top where the pointer is,
+        pointer being where it is now. The answer is kept while the pointer
+        stays there and the server reports nothing that can change it (a
+        window moved, restacked, mapped or unmapped, a property changed, the
+        pointer crossed a window or moved over one).
+    */
+    bool isSeenUnderPointer (juce::ComponentPeer& peer, juce::Point<int> pointer);
 
 private:
     struct Connection;

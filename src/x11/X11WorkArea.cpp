@@ -1,11 +1,14 @@
 #include "x11/X11WorkArea.h"
 
+#include "x11/X11Connection.h"
+
 #include <juce_events/juce_events.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <set>
+#include <utility>
 
 namespace VELMOR
 {
@@ -50,11 +53,13 @@ private:
 
 } // namespace
 
-struct X11WorkArea::Connection
+struct X11WorkArea::Connection final : public X11Connection::Listener
 {
-    Connection()
+    Connection (X11Connection& shared, X11WorkArea& owner)
+        : x (shared)
+        , workAreas (owner)
     {
-        display = XOpenDisplay (nullptr);
+        display = x.get();
 
         if (display == nullptr)
             return;
@@ -69,10 +74,10 @@ struct X11WorkArea::Connection
         strutPartial = atom ("_NET_WM_STRUT_PARTIAL");
     }
 
-    ~Connection()
+    ~Connection() override
     {
         if (display != nullptr)
-            XCloseDisplay (display);
+            x.removeListener (*this);
     }
 
     /** The 32-bit items of a property of the given type (empty when it is missing or of another type). */
@@ -208,13 +213,14 @@ struct X11WorkArea::Connection
         screen.bounds = { 0, 0, DisplayWidth (display, number), DisplayHeight (display, number) };
 
         checkWindow = windowManagerCheck();
+        std::set<::Window> followed;
         long rootMask = PropertyChangeMask;
 
         if (checkWindow != None)
         {
             // Its end is seen even when the window manager dies too suddenly
             // to remove the property.
-            XSelectInput (display, checkWindow, StructureNotifyMask);
+            x.selectInput (checkWindow, StructureNotifyMask);
 
             screen.workArea = readWorkArea();
             std::set<::Window> seen;
@@ -229,7 +235,8 @@ struct X11WorkArea::Connection
                     if (! seen.insert (window).second)
                         continue;
 
-                    XSelectInput (display, window, PropertyChangeMask);
+                    x.selectInput (window, PropertyChangeMask);
+                    followed.insert (window);
 
                     if (! isViewable (window))
                         continue;
@@ -245,46 +252,54 @@ struct X11WorkArea::Connection
                 rootMask |= SubstructureNotifyMask;
         }
 
-        XSelectInput (display, root, rootMask);
+        x.selectInput (root, rootMask);
+
+        for (auto window : followedWindows)
+            if (followed.count (window) == 0 && window != root)
+                x.forgetWindow (window);
+
+        followedWindows = std::move (followed);
         return screen;
     }
 
-    /** Reads every report that arrived; true when one may change what is known. */
-    bool drainReports()
+    void handleEvent (XEvent& event) override
     {
-        bool relevant = false;
-
-        while (XPending (display) > 0)
+        switch (event.type)
         {
-            XEvent event;
-            XNextEvent (display, &event);
-
-            switch (event.type)
+            case PropertyNotify:
             {
-                case PropertyNotify:
-                {
-                    const auto a = event.xproperty.atom;
-                    relevant = relevant || a == strut || a == strutPartial ||
-                               (event.xproperty.window == root &&
-                                (a == workArea || a == currentDesktop || a == clientList || a == supportingCheck));
-                    break;
-                }
-
-                case MapNotify:
-                case UnmapNotify:
-                case DestroyNotify:
-                case ReparentNotify:
-                    relevant = true;
-                    break;
-
-                default:
-                    break;
+                const auto a = event.xproperty.atom;
+                relevant = relevant || a == strut || a == strutPartial ||
+                           (event.xproperty.window == root &&
+                            (a == workArea || a == currentDesktop || a == clientList || a == supportingCheck));
+                break;
             }
-        }
 
-        return relevant;
+            case MapNotify:
+            case UnmapNotify:
+            case DestroyNotify:
+            case ReparentNotify:
+                relevant = true;
+                break;
+
+            default:
+                break;
+        }
     }
 
+    void eventsRead() override
+    {
+        // Reading the properties may bring in further reports (a window
+        // manager updates the work area right after a dock changed its
+        // struts): they come in the next round.
+        if (std::exchange (relevant, false))
+            workAreas.update (read());
+    }
+
+    X11Connection& x;
+    X11WorkArea& workAreas;
+    bool relevant = false;
+    std::set<::Window> followedWindows;
     ::Display* display = nullptr;
     ::Window root = None;
     ::Window checkWindow = None;
@@ -292,55 +307,31 @@ struct X11WorkArea::Connection
          strutPartial = None;
 };
 
-X11WorkArea::X11WorkArea()
-    : connection (std::make_unique<Connection>())
+X11WorkArea::X11WorkArea (X11Connection& shared)
+    : connection (std::make_unique<Connection> (shared, *this))
 {
     if (connection->display == nullptr)
         return;
 
     known = connection->read();
-    XFlush (connection->display);
-    const auto fd = ConnectionNumber (connection->display);
-    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { readReports(); });
-
-    // Reports Xlib took in while this class waited for a reply wait in its
-    // queue, where poll() does not see them.
-    juce::LinuxEventLoop::registerPendingInputCheck (fd, [display = connection->display]
-                                                     { return XEventsQueued (display, QueuedAlready) > 0; });
+    shared.addListener (*connection);
 }
 
-X11WorkArea::~X11WorkArea()
-{
-    if (connection->display != nullptr)
-        juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (connection->display));
-}
+X11WorkArea::~X11WorkArea() = default;
 
 juce::Rectangle<int> X11WorkArea::workAreaWithin (juce::Rectangle<int> monitor) const
 {
     return WorkAreaRules::workAreaWithin (monitor, known);
 }
 
-void X11WorkArea::readReports()
+void X11WorkArea::update (WorkAreaRules::Screen now)
 {
-    auto changed = false;
+    if (now == known)
+        return;
 
-    // Reading the properties may bring in further reports (a window manager
-    // updates the work area right after a dock changed its struts); they are
-    // read before the loop sleeps again.
-    while (connection->drainReports())
-    {
-        auto now = connection->read();
+    known = std::move (now);
 
-        if (now != known)
-        {
-            known = std::move (now);
-            changed = true;
-        }
-    }
-
-    XFlush (connection->display);
-
-    if (changed && onChange)
+    if (onChange)
         onChange();
 }
 

@@ -8,6 +8,8 @@
 namespace VELMOR
 {
 
+class X11Connection;
+
 /** The work area the window manager keeps for windows: each monitor less what
     panels and docks reserve. Relies on the EWMH: a window manager announces
     itself with _NET_SUPPORTING_WM_CHECK and publishes _NET_WORKAREA (one
@@ -19,9 +21,8 @@ namespace VELMOR
 
     Follows every change (a panel appearing, moving or going away, another
     desktop, a window manager starting or ending) through PropertyNotify on
-    the root and on the windows that may hold struts, on an X connection of
-    its own, woken by JUCE's event loop only when something arrives (no
-    polling).
+    the root and on the windows that may hold struts, as the program's
+    connection hands them on when they arrive (no polling).
 
     Without a display, or without a window manager, nothing is known and
     every monitor keeps its whole area, as without this class.
@@ -29,7 +30,8 @@ namespace VELMOR
 class X11WorkArea final
 {
 public:
-    X11WorkArea();
+    /** Follows over the program's shared connection. */
+    explicit X11WorkArea (X11Connection& connection);
     ~X11WorkArea();
 
     /** The work area within a monitor, both in the X screen's physical
@@ -44,7 +46,7 @@ public:
     std::function<void()> onChange;
 
 private:
-    void readReports();
+    void update (WorkAreaRules::Screen now);
 
     struct Connection;
     std::unique_ptr<Connection> connection;

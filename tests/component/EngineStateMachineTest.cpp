@@ -77,8 +77,8 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
               host.pointer = ghost.getCentre();
               tickAfter (33);
           },
-          EngineState::hoverPending, 16 },
-        { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, 16 },
+          EngineState::hoverPending, Engine::hoverLookPeriod },
+        { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, Engine::hoverLookPeriod },
         { "hover delay over, slot free", [&] { tickAfter (30); }, EngineState::revealing, 16 },
         { "grown back, pointer inside: at rest", [&] { runFor (Engine::revealDuration); }, EngineState::visible,
           Engine::visiblePeriod },
@@ -114,6 +114,33 @@ TEST_F (EngineStateMachineTest, APointerRestingOnAGhostOpensItOnceAnotherCopyLet
     other.releaseAll();
     runFor (Engine::longestLookPeriod + Engine::hoverDelay + Engine::revealDuration + 64.0);
     EXPECT_EQ (state(), EngineState::visible);
+}
+
+TEST_F (EngineStateMachineTest, TheHoverDelayCountsFromWhereThePointerComesToRestAndEndsOnTime)
+{
+    startEngine();
+    ghostTheWindow();
+
+    // Onto the ghost, and on across it for 60 ms before it rests.
+    const auto start = ghost.getCentre() - juce::Point<int> (30, 0);
+    pointAt (start);
+    ASSERT_EQ (state(), EngineState::hoverPending);
+
+    for (int step = 1; step <= 15; ++step)
+    {
+        host.pointer = start + juce::Point<int> (2 * step, 0);
+        tickAfter (Engine::hoverLookPeriod);
+        ASSERT_EQ (state(), EngineState::hoverPending) << "still moving, step " << step;
+    }
+
+    const auto restedAt = now;
+
+    while (state() == EngineState::hoverPending && now - restedAt < 2 * Engine::hoverDelay)
+        tickAfter (period());
+
+    EXPECT_EQ (state(), EngineState::revealing);
+    EXPECT_GE (now - restedAt, Engine::hoverDelay);
+    EXPECT_LE (now - restedAt, Engine::hoverDelay + 1.0) << "the growth starts on the delay, not at a later tick";
 }
 
 TEST_F (EngineStateMachineTest, AWindowGrownToItsFullSizeShowsTheCalculatorAtOnce)
