@@ -124,5 +124,61 @@ TEST_F (X11ConnectionTest, ListenersHearWhatTheEventLoopReadsAndAreToldWhenItIsA
     XSync (other.display, False);
 }
 
+/** A listener that, like the program's watchers, asks the server something
+    once it has heard a report: the report its own request causes comes in
+    during that round trip and waits in Xlib's queue, with nothing more on
+    the socket.
+*/
+struct AskingRecorder final : public X11Connection::Listener
+{
+    AskingRecorder (::Display* d, unsigned long w, Atom p) : display (d), window (w), second (p) {}
+
+    void handleEvent (XEvent& event) override
+    {
+        if (event.type == PropertyNotify && event.xproperty.window == window)
+            ++reports;
+    }
+
+    void eventsRead() override
+    {
+        if (reports != 1 || asked)
+            return;
+
+        asked = true;
+        const unsigned char value = 1;
+        XChangeProperty (display, window, second, XA_STRING, 8, PropModeReplace, &value, 1);
+        XSync (display, False);
+    }
+
+    ::Display* display;
+    unsigned long window;
+    Atom second;
+    int reports = 0;
+    bool asked = false;
+};
+
+TEST_F (X11ConnectionTest, AReportQueuedWhileAListenerWaitedForAReplyIsRead)
+{
+    OtherClient other;
+    ASSERT_NE (other.display, nullptr);
+
+    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 10, 10, 0, 0, 0);
+    connection.selectInput (window, PropertyChangeMask);
+    XSync (display, False);
+
+    AskingRecorder recorder (display, window, XInternAtom (display, "VELMOR_TEST_SECOND", False));
+    connection.addListener (recorder);
+    other.setCardinal (window, "VELMOR_TEST_FIRST", 1);
+
+    for (int waited = 0; waited < 5000 && recorder.reports < 2; waited += 20)
+        test::runMessageLoopFor (20);
+
+    EXPECT_EQ (recorder.reports, 2);
+    connection.removeListener (recorder);
+    connection.forgetWindow (window);
+    XDestroyWindow (display, window);
+    XSync (display, False);
+}
+
 } // namespace
 } // namespace VELMOR
