@@ -968,7 +968,10 @@ void Engine::startVisibleTransition (RevealCause cause)
 
     if (animates())
     {
+        // The growth shows at once, with the frame the first tick would
+        // show: the hover's delay is all the wait there is.
         startAnimation (EngineState::revealing, from, target, revealDuration);
+        runAnimationStep (currentTime() + busyPeriod);
     }
     else
     {
