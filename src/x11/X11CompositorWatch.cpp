@@ -31,8 +31,8 @@ struct X11CompositorWatch::Connection final : public X11Connection::Listener
         if (XFixesQueryExtension (display, &fixesEventBase, &errorBase))
         {
             XFixesSelectSelectionInput (display, RootWindow (display, screen), selection,
-                                        XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
-                                            | XFixesSelectionClientCloseNotifyMask);
+                                        XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                            XFixesSelectionClientCloseNotifyMask);
             XFlush (display);
             x.addListener (*this);
             watching = true;

@@ -8,7 +8,10 @@ namespace VELMOR
 
 struct X11Connection::Observer final : public juce::XWindowSystem::EventObserver
 {
-    explicit Observer (X11Connection& c) : connection (c) {}
+    explicit Observer (X11Connection& c)
+        : connection (c)
+    {
+    }
 
     void xEventRead (XEvent& event) override
     {
@@ -102,9 +105,8 @@ std::vector<unsigned long> X11Connection::propertyItems (_XDisplay* display, uns
     std::vector<unsigned long> items;
 
     if (XGetWindowProperty (display, window, property, 0, 4096, False, type, &actualType, &actualFormat, &count,
-                            &remaining, &data)
-            == Success
-        && actualType == type && actualFormat == 32 && data != nullptr)
+                            &remaining, &data) == Success &&
+        actualType == type && actualFormat == 32 && data != nullptr)
     {
         // Xlib hands each 32-bit item over in a long, sign-extended where a
         // long is wider: 0xFFFFFFFF (a sticky window's desktop) would come

@@ -40,8 +40,8 @@ struct X11WindowEvents::Connection final : public X11Connection::Listener
         switch (event.type)
         {
             case ClientMessage:
-                if (event.xclient.message_type == netActiveWindow && event.xclient.window == followed
-                    && event.xclient.format == 32)
+                if (event.xclient.message_type == netActiveWindow && event.xclient.window == followed &&
+                    event.xclient.format == 32)
                 {
                     if (event.xclient.data.l[0] == applicationSource)
                         programAskedAt = juce::Time::getMillisecondCounterHiRes();
@@ -59,8 +59,8 @@ struct X11WindowEvents::Connection final : public X11Connection::Listener
                 }
                 else if (event.xproperty.window == followed)
                 {
-                    shownChanged = shownChanged || event.xproperty.atom == netWmState
-                                   || event.xproperty.atom == wmState || event.xproperty.atom == netWmDesktop;
+                    shownChanged = shownChanged || event.xproperty.atom == netWmState ||
+                                   event.xproperty.atom == wmState || event.xproperty.atom == netWmDesktop;
                 }
                 break;
 

@@ -260,8 +260,8 @@ std::optional<juce::Rectangle<int>> X11WindowVisibility::physicalBounds (juce::C
     int x = 0, y = 0, rootX = 0, rootY = 0;
     unsigned int width = 0, height = 0, border = 0, depth = 0;
 
-    if (XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0
-        || XTranslateCoordinates (display, window, root, 0, 0, &rootX, &rootY, &child) == 0)
+    if (XGetGeometry (display, window, &root, &x, &y, &width, &height, &border, &depth) == 0 ||
+        XTranslateCoordinates (display, window, root, 0, 0, &rootX, &rootY, &child) == 0)
         return std::nullopt;
 
     return juce::Rectangle<int> (rootX, rootY, static_cast<int> (width), static_cast<int> (height));

@@ -20,7 +20,10 @@ namespace
 */
 struct PropertyRecorder final : public X11Connection::Listener
 {
-    explicit PropertyRecorder (unsigned long w) : window (w) {}
+    explicit PropertyRecorder (unsigned long w)
+        : window (w)
+    {
+    }
 
     void handleEvent (XEvent& event) override
     {
@@ -49,7 +52,10 @@ protected:
     /** Another client of the server, as a window manager or a panel is. */
     struct OtherClient
     {
-        OtherClient() : display (XOpenDisplay (nullptr)) {}
+        OtherClient()
+            : display (XOpenDisplay (nullptr))
+        {
+        }
         ~OtherClient()
         {
             if (display != nullptr)
@@ -131,7 +137,12 @@ TEST_F (X11ConnectionTest, ListenersHearWhatTheEventLoopReadsAndAreToldWhenItIsA
 */
 struct AskingRecorder final : public X11Connection::Listener
 {
-    AskingRecorder (::Display* d, unsigned long w, Atom p) : display (d), window (w), second (p) {}
+    AskingRecorder (::Display* d, unsigned long w, Atom p)
+        : display (d)
+        , window (w)
+        , second (p)
+    {
+    }
 
     void handleEvent (XEvent& event) override
     {
