@@ -672,8 +672,15 @@ void Engine::runTick()
             {
                 registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
             }
-            else if (! awaitedPlacement.has_value()
-                     && (overlapCheckDue || isDue (now, lastOverlapCheck, overlapCheckInterval)))
+            else if (awaitedPlacement.has_value())
+            {
+                // A window manager working through a backlog may take
+                // longer than the other copies wait for a row: the ghost's
+                // row stays alive meanwhile, at the place it was sent to, or
+                // another ghost would take that place for a free one.
+                registry.heartbeat (ghostTarget, OccupancyKind::ghost);
+            }
+            else if (overlapCheckDue || isDue (now, lastOverlapCheck, overlapCheckInterval))
             {
                 lastOverlapCheck = now;
                 overlapCheckDue = false;

@@ -184,6 +184,33 @@ TEST_F (EngineWindowManagerTest, AWindowManagerSecondsBehindIsNeverTakenAtAPlace
     EXPECT_LE (host.moves.size() - movesAsked, 40u) << "the ghost kept moving while the window manager caught up";
 }
 
+TEST_F (EngineWindowManagerTest, AGhostWaitingForAWindowManagerFarBehindKeepsItsRowAlive)
+{
+    startEngine();
+    keepOtherCopyAlive();
+
+    // The window manager answers one request in every 16th tick: it works
+    // through the ghost's frames for seconds longer than a row lives.
+    host.windowManager = [] (Rect r) { return r; };
+    host.answersPerDelivery = 1;
+    host.deliveryInterval = 16;
+    enterAndLeave();
+
+    auto longestSilence = 0.0;
+
+    for (double elapsed = 0.0; elapsed < 14000.0; elapsed += 16.0)
+    {
+        tickAfter (16.0);
+        keepOtherCopyAlive();
+
+        if (state() == EngineState::ghost && ownRow().owner.isNotEmpty())
+            longestSilence = juce::jmax (longestSilence, wall - ownRow().updatedAt);
+    }
+
+    EXPECT_LE (longestSilence, GhostRegistry::staleAge) << "the other copies took the ghost for gone";
+    expectAtRest ("after a window manager far behind");
+}
+
 TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRestsStartsNoMove)
 {
     startEngine();
