@@ -253,6 +253,7 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
         }
 
         x.selectInput (root, rootMask);
+        watchesRootChildren = (rootMask & SubstructureNotifyMask) != 0;
 
         for (auto window : followedWindows)
             if (followed.count (window) == 0 && window != root)
@@ -275,16 +276,34 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
                 break;
             }
 
+            // The connection is JUCE's, which hears of every top-level
+            // window: only the windows that may hold struts, the window
+            // manager's check window, and (where no work area is
+            // published) the root's children count.
             case MapNotify:
+                relevant = relevant || counts (event.xmap.window);
+                break;
+
             case UnmapNotify:
+                relevant = relevant || counts (event.xunmap.window);
+                break;
+
             case DestroyNotify:
+                relevant = relevant || counts (event.xdestroywindow.window);
+                break;
+
             case ReparentNotify:
-                relevant = true;
+                relevant = relevant || counts (event.xreparent.window);
                 break;
 
             default:
                 break;
         }
+    }
+
+    bool counts (::Window window) const
+    {
+        return watchesRootChildren || window == checkWindow || followedWindows.count (window) > 0;
     }
 
     void eventsRead() override
@@ -300,6 +319,7 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
     X11WorkArea& workAreas;
     bool relevant = false;
     std::set<::Window> followedWindows;
+    bool watchesRootChildren = false;
     ::Display* display = nullptr;
     ::Window root = None;
     ::Window checkWindow = None;

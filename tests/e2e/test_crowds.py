@@ -190,11 +190,23 @@ class CrowdTest(DesktopTestCase):
             crowd = Crowd(self, home)
             crowd.start(CROWDS[1])
 
-            # Once every copy has settled, what the X server shows, what the
-            # size hints say and what each copy recorded agree on the real size.
-            time.sleep(3)
-            geometries = crowd.geometries()
-            rows = {row["pid"]: row for row in crowd.apps[0].occupancy_rows()}
+            # Once every copy has settled (a copy opened over another makes it
+            # step aside into its ghost, and the window manager works through
+            # the storm's moves), what the X server shows, what the size hints
+            # say and what each copy recorded agree on the real size.
+            def settled():
+                geometries = crowd.geometries()
+                rows = {row["pid"]: row for row in crowd.apps[0].occupancy_rows()}
+                agree = all(app.pid in rows and int(app.window) in geometries
+                            and (rows[app.pid]["width"], rows[app.pid]["height"]) == geometries[int(app.window)][2:]
+                            for app in crowd.apps)
+                return (geometries, rows) if agree else None
+
+            try:
+                geometries, rows = wait_for(settled, 30, interval=0.5, what="the copies' rows and windows to agree")
+            except AssertionError:
+                geometries = crowd.geometries()
+                rows = {row["pid"]: row for row in crowd.apps[0].occupancy_rows()}
             for app in crowd.apps:
                 rect = geometries[int(app.window)]
                 what = f"storm {storm + 1}, pid {app.pid}"
