@@ -1443,15 +1443,6 @@ bool Engine::pollGlobalGhostCommand (double now)
 
     lastGlobalCommand = issued;
 
-    // Every copy is to be a ghost now: a ghost the pointer already rests on
-    // (its hover held back while another copy was open) opens only once the
-    // pointer moves again, as one the command just made does.
-    if (state == EngineState::ghost || state == EngineState::hoverPending)
-    {
-        hoverAnchor = host.pointerScreenPositionNow();
-        pointerMoved = false;
-    }
-
     if (state == EngineState::ghost || state == EngineState::stopped)
         return false;
 
