@@ -309,24 +309,13 @@ void Engine::sharedFileChanged (SharedFile file)
     switch (file)
     {
         case SharedFile::occupancy:
-        {
-            // Only a ghost keeps its distance from the others, and an open
-            // window looks whether a copy opening over it asked it to step
-            // aside; this copy's own heartbeat is no news.
-            const auto stamps = occupancyStamps();
-
-            if (state == EngineState::visible && ! settings().pinned && stamps[1] != ownOccupancyWrites[1])
-            {
-                slotCheckDue = true;
-                break;
-            }
-
-            if (state != EngineState::ghost || ownOccupancyWrites == stamps)
+            // Only a ghost keeps its distance from the others; and this
+            // copy's own heartbeat is no news.
+            if (state != EngineState::ghost || ownOccupancyWrites == occupancyStamps())
                 return;
 
             overlapCheckDue = true;
             break;
-        }
 
         case SharedFile::settings:
             settingsCheckDue = true;
@@ -369,9 +358,9 @@ int Engine::restingPeriod (double now) const
 
     // The window manager catching up with the engine's last move counts as
     // motion too.
-    if (awaitedPlacement.has_value() || workAreaCheckPending || globalCommandOwed || activationPendingUntil > 0.0 ||
-        (overlapCheckDue && state == EngineState::ghost && refusedMoves < maximumRefusedMoves) || slotCheckDue ||
-        settingsCheckDue || globalPollDue)
+    if (awaitedPlacement.has_value() || workAreaCheckPending || globalCommandOwed || activationPendingUntil > 0.0
+        || (overlapCheckDue && state == EngineState::ghost && refusedMoves < maximumRefusedMoves) || settingsCheckDue
+        || globalPollDue)
         due = now + busyPeriod;
 
     // A ghost looks for another place at once when asked to (lastOverlapCheck
@@ -477,12 +466,6 @@ void Engine::start()
     // Nor does it open on a panel.
     visibleBounds = keptOffPanels (visibleBounds);
 
-    // Nor over another copy's window: a second copy started from the same
-    // settings opens beside the first, and where the screen is full of
-    // windows, those it covers step aside into their ghosts.
-    if (const auto place = registry.claimOpeningPlace (visibleBounds, workAreaFor (visibleBounds), settings().pinned))
-        visibleBounds = *place;
-
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();
 
@@ -562,12 +545,6 @@ void Engine::runTick()
 
     if (globalCommandOwed)
         retryGlobalGhostCommand (now);
-
-    // Another copy changed the visible file. Where it asks this window to
-    // step aside, the heartbeat writes the claim now rather than when its
-    // interval is up: the claim, under the file's lock, gives the slot up.
-    if (std::exchange (slotCheckDue, false) && state == EngineState::visible && registry.isAskedToStepAside())
-        registry.lastVisibleWrite = 0.0;
 
     if (savePending && now - savePendingSince >= saveDelay)
         savePlacementNow();

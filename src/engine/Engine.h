@@ -369,7 +369,6 @@ private:
 
     /** A shared file changed: the next tick reads it. */
     bool overlapCheckDue = false;
-    bool slotCheckDue = false;
     bool settingsCheckDue = false;
     bool globalPollDue = false;
 

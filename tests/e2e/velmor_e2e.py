@@ -546,13 +546,6 @@ class App:
         self.move_pointer(x + 4, y + 4)
         self.move_pointer(*outside)
 
-    def move_onto(self, rect):
-        """Moves the open window to rect's place as the user would (a copy
-        opens beside the other copies' windows, never on them), and waits
-        until it is there."""
-        self.display.xdotool("windowmove", str(self.window), rect[0], rect[1])
-        return self.wait_for_geometry(tuple(rect), what=f"the window to be moved onto {rect}")
-
     def hover(self, point):
         """Moves the pointer onto point in small steps and lets it rest there."""
         x, y = point
