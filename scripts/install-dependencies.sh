@@ -15,7 +15,7 @@ packages=(
     xterm
     xfwm4 mutter i3-wm dbus-daemon dbus-x11 sway xwayland wayvnc foot
     gnome-shell kwin-wayland zenity python3-xlib python3-gi libglib2.0-bin
-    libglib2.0-dev at-spi2-core gir1.2-atspi-2.0 galculator locales
+    libglib2.0-dev at-spi2-core gir1.2-atspi-2.0 galculator locales iproute2
     dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
