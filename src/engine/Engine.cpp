@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 
 #include "engine/GhostGeometry.h"
-#include "engine/GlobalGhostFile.h"
 #include "occupancy/CollisionResolver.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,7 +20,7 @@ Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, 
     , sources (std::move (sourcesToUse))
     , store (descriptor.identifier)
     , registry (descriptor.identifier, sources.wallClockSeconds)
-    , globalGhostFile (GlobalGhostFile::defaultFile())
+    , globalCommand ([this] { return registry.currentTime(); })
 {
 }
 
@@ -55,12 +54,7 @@ juce::Rectangle<int> Engine::workAreaFor (juce::Rectangle<int> area) const
     if (display == nullptr)
         return fallbackWorkArea();
 
-    for (const auto& learned : windowManagerAreas)
-        if (learned.display == display->totalArea)
-            if (const auto allowed = display->userArea.getIntersection (learned.allowed); ! allowed.isEmpty())
-                return allowed;
-
-    return display->userArea;
+    return answers.allowedArea (*display);
 }
 
 juce::Rectangle<int> Engine::keptOffPanels (juce::Rectangle<int> bounds) const
@@ -94,42 +88,25 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
 {
     const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
     host.setWindowBounds (bounds);
-    lastOwnMove = currentTime();
 
     // What the window took: it may anchor or cut the rectangle asked for.
-    askedPlaces.add (host.windowBounds(), lastOwnMove);
+    answers.movedTo (host.windowBounds(), currentTime());
 }
 
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
 {
-    awaitedPlacement = asked;
+    answers.await (asked);
     wakeWithin (busyPeriod);
 }
 
 bool Engine::takeWindowManagerPlacement (double now)
 {
-    if (! awaitedPlacement.has_value())
+    const auto answer = answers.takeAnswer (host.windowBounds(), now);
+
+    if (! answer.has_value())
         return false;
 
-    const auto asked = *awaitedPlacement;
-    const auto actual = host.windowBounds();
-
-    // A place the engine itself asked for earlier is one the window manager
-    // has not caught up from yet: a busy one works through its requests for
-    // seconds, reporting each, and is only taken at its word once it has
-    // been silent for the answer limit.
-    const auto sinceMove = now - lastOwnMove;
-    const auto sinceReport = now - lastWindowReport;
-    const auto onTheWay = actual != asked && askedPlaces.isOnTheWay (actual, now);
-    const auto quiet = sinceMove >= windowManagerAnswerTime && sinceReport >= windowManagerAnswerTime;
-
-    if (onTheWay ? sinceMove < windowManagerAnswerLimit || sinceReport < windowManagerAnswerLimit
-                 : ! quiet && sinceMove < windowManagerAnswerLimit)
-        return false;
-
-    awaitedPlacement.reset();
-
-    if (restoreAskedSize (actual))
+    if (restoreAskedSize (answer->actual))
         return false;
 
     // A compositing window manager that fell behind may still show a frame
@@ -140,29 +117,17 @@ bool Engine::takeWindowManagerPlacement (double now)
     else if (state == EngineState::visible)
         presentCurrentFace();
 
-    if (actual == asked)
+    if (answer->actual == answer->asked)
     {
-        refusedMoves = 0;
-        refusedSizes = 0;
+        answers.accepted();
         return false;
     }
 
-    // The window manager keeps the window elsewhere (off a panel the engine
-    // did not know of, or by a rule of its own): what it allows narrows the
-    // area the engine looks for places in from now on.
-    ++refusedMoves;
+    // The window manager keeps the window elsewhere: the engine takes the
+    // place it was given, and looks for places where it allows them.
+    const auto actual = answer->actual;
     const auto displays = currentDisplays();
-
-    if (const auto* display = displays.displayFor (asked); display != nullptr && ! onTheWay)
-    {
-        auto learned = std::find_if (windowManagerAreas.begin(), windowManagerAreas.end(),
-                                     [display] (const auto& a) { return a.display == display->totalArea; });
-
-        if (learned == windowManagerAreas.end())
-            learned = windowManagerAreas.insert (windowManagerAreas.end(), { display->totalArea, display->userArea });
-
-        learned->allowed = GhostGeometry::allowedAfterMove (learned->allowed, asked, actual);
-    }
+    answers.refused (*answer, displays.displayFor (answer->asked));
 
     if (state == EngineState::ghost)
     {
@@ -171,7 +136,7 @@ bool Engine::takeWindowManagerPlacement (double now)
         alignVisibleToGhostCentre();
         registry.lastGhostWrite = 0.0;
         registry.heartbeat (actual, OccupancyKind::ghost);
-        lastOverlapCheck = 0.0;
+        schedule.checkOverlapAtOnce();
     }
     else if (state == EngineState::visible && ! settingsOpen)
     {
@@ -181,37 +146,34 @@ bool Engine::takeWindowManagerPlacement (double now)
         registry.claimVisible (actual, settings().pinned);
     }
 
-    savePending = true;
-    savePendingSince = now;
+    saveSoon();
     return true;
 }
 
 bool Engine::restoreAskedSize (juce::Rectangle<int> reported)
 {
-    const auto asked = askedPlaces.latest (currentTime());
-
-    if (state == EngineState::stopped || ! asked.has_value() || (reported.getWidth() == asked->getWidth() && reported.getHeight() == asked->getHeight()))
+    if (state == EngineState::stopped)
         return false;
 
-    // The window's size is the engine's own: a report of another (the window
-    // read while it was being made, before the window manager had answered)
-    // is no place to take, and the window is asked again for the place it
-    // should have, a few times at most.
-    if (refusedSizes < maximumRefusedMoves)
+    // A report of another size than the engine's own is no place to take:
+    // the window is asked again for the place it should have, a few times
+    // at most.
+    const auto check = answers.checkSize (reported, currentTime());
+
+    if (check.askAgain.has_value())
     {
-        ++refusedSizes;
-        moveWindow (*asked);
-        awaitWindowManager (*asked);
+        moveWindow (*check.askAgain);
+        awaitWindowManager (*check.askAgain);
     }
 
-    return true;
+    return check.lost;
 }
 
 void Engine::keepWindowOffPanels()
 {
     // With the settings panel open, or before the window manager has
     // answered the engine's last move, the check waits.
-    if (settingsOpen || awaitedPlacement.has_value())
+    if (settingsOpen || answers.isAwaiting())
         return;
 
     workAreaCheckPending = false;
@@ -227,8 +189,7 @@ void Engine::keepWindowOffPanels()
     alignGhostToVisibleCentre();
     registry.claimVisible (target, settings().pinned);
     awaitWindowManager (target);
-    savePending = true;
-    savePendingSince = currentTime();
+    saveSoon();
 }
 
 void Engine::setWindowResizable (bool resizable)
@@ -239,9 +200,14 @@ void Engine::setWindowResizable (bool resizable)
     host.setWindowResizable (resizable);
 }
 
+void Engine::saveSoon()
+{
+    schedule.saveSoon (currentTime());
+}
+
 void Engine::savePlacementNow()
 {
-    savePending = false;
+    schedule.saved();
 
     if (state == EngineState::visible)
         registry.claimVisible (coveredBounds(), settings().pinned);
@@ -251,10 +217,8 @@ void Engine::savePlacementNow()
     store.save (persistentState);
 }
 
-void Engine::adoptSharedSettings (double now)
+void Engine::adoptSharedSettings()
 {
-    lastSettingsCheck = now;
-    settingsCheckDue = false;
     const auto shared = store.refresh (persistentState);
 
     if (! shared.has_value())
@@ -282,22 +246,24 @@ void Engine::presentCurrentFace()
 void Engine::applyShiftOverride()
 {
     state = EngineState::ghost;
-    hoverAnchor = host.pointerScreenPositionNow();
-    pointerMoved = false;
+    anchorPointer();
     followPointer();
+}
+
+void Engine::anchorPointer()
+{
+    pointerWatch.anchorAt (host.pointerScreenPositionNow());
 }
 
 void Engine::followPointer()
 {
-    followingPointer = true;
-    lastLook = host.pointerScreenPosition();
-    lastPointerMotion = currentTime();
+    pointerWatch.follow (host.pointerScreenPosition(), currentTime());
     startTimer (ghostPeriod);
 }
 
 void Engine::pointerMovedOnScreen()
 {
-    if (state == EngineState::ghost && ! followingPointer && ! dragging)
+    if (state == EngineState::ghost && ! pointerWatch.isFollowing() && ! dragging)
         followPointer();
 }
 
@@ -314,15 +280,15 @@ void Engine::sharedFileChanged (SharedFile file)
             if (state != EngineState::ghost || ownOccupancyWrites == occupancyStamps())
                 return;
 
-            overlapCheckDue = true;
+            schedule.overlapMayHaveChanged();
             break;
 
         case SharedFile::settings:
-            settingsCheckDue = true;
+            schedule.settingsMayHaveChanged();
             break;
 
         case SharedFile::globalGhost:
-            globalPollDue = true;
+            globalCommand.fileChanged();
             break;
     }
 
@@ -343,38 +309,20 @@ void Engine::wakeWithin (double milliseconds)
 
 int Engine::restingPeriod (double now) const
 {
-    auto due = now + visiblePeriod;
+    RestSchedule::Wants wants;
 
     // A ghost looks at a moving pointer as often as it could have come onto
-    // the ghost since the last look, at most every ghostPeriod.
-    if (state == EngineState::ghost && followingPointer)
-    {
-        const auto bounds = host.windowBounds();
-        const auto gap = lastLook.getDistanceFrom (bounds.getConstrainedPoint (lastLook));
-        const auto resting = now - lastPointerMotion >= pointerRestTime;
-        due = now + (resting ? longestLookPeriod
-                             : juce::jlimit (ghostPeriod, longestLookPeriod, juce::roundToInt (gap / fastestPointerSpeed)));
-    }
+    // the ghost since the last look.
+    if (state == EngineState::ghost && pointerWatch.isFollowing())
+        wants.pointerLook = pointerWatch.nextLookIn (host.windowBounds(), now);
 
     // The window manager catching up with the engine's last move counts as
     // motion too.
-    if (awaitedPlacement.has_value() || workAreaCheckPending || globalCommandOwed || activationPendingUntil > 0.0
-        || (overlapCheckDue && state == EngineState::ghost && refusedMoves < maximumRefusedMoves) || settingsCheckDue
-        || globalPollDue)
-        due = now + busyPeriod;
+    wants.busy = answers.isAwaiting() || workAreaCheckPending || globalCommand.isOwed() ||
+                 activation.isWaitingForSlot() || globalCommand.isPollWanted();
+    wants.ghostMayMove = state == EngineState::ghost && ! answers.keepsRefusing();
 
-    // A ghost looks for another place at once when asked to (lastOverlapCheck
-    // set back), otherwise with the heartbeat.
-    if (state == EngineState::ghost && refusedMoves < maximumRefusedMoves && lastOverlapCheck <= 0.0)
-        due = now + busyPeriod;
-
-    if (savePending)
-        due = std::min (due, savePendingSince + saveDelay);
-
-    if (now < quietUntil)
-        due = std::min (due, quietUntil);
-
-    return juce::jlimit (busyPeriod, visiblePeriod, (int) std::ceil (due - now));
+    return schedule.period (now, wants);
 }
 
 Engine::FileStamps Engine::occupancyStamps() const
@@ -386,7 +334,9 @@ Engine::FileStamps Engine::occupancyStamps() const
 
     for (size_t i = 0; i < stamps.size(); ++i)
     {
-        struct stat info{};
+        struct stat info
+        {
+        };
 
         if (::stat (files[i]->getFullPathName().toRawUTF8(), &info) == 0)
             stamps[i] = { static_cast<juce::int64> (info.st_ino), static_cast<juce::int64> (info.st_mtim.tv_sec),
@@ -394,13 +344,6 @@ Engine::FileStamps Engine::occupancyStamps() const
     }
 
     return stamps;
-}
-
-bool Engine::isDue (double now, double last, double interval)
-{
-    // A tick may come a moment before the interval is up: it counts, rather
-    // than waking again right after.
-    return now - last >= interval - busyPeriod;
 }
 
 void Engine::rest (double now)
@@ -418,15 +361,20 @@ void Engine::rest (double now)
 void Engine::startTimedPhase (EngineState newState, double start, double duration)
 {
     state = newState;
-    leavingForDeactivation = false;
+    activation.leavingForDeactivationEnds();
     transitionStart = start;
     transitionDuration = duration;
     startTimer (busyPeriod);
 }
 
+void Engine::startLeaving (double now)
+{
+    startTimedPhase (EngineState::leaving, now, leaveDelay);
+}
+
 void Engine::startHover (double now, juce::Point<int> pointer)
 {
-    hoverRestPoint = pointer;
+    pointerWatch.hoverRestsAt (pointer);
     startTimedPhase (EngineState::hoverPending, now, hoverDelay);
     startTimer (hoverLookPeriod);
 }
@@ -434,11 +382,8 @@ void Engine::startHover (double now, juce::Point<int> pointer)
 void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
 {
     // The hover delay counts from where the pointer comes to rest.
-    if (pointer == hoverRestPoint)
-        return;
-
-    hoverRestPoint = pointer;
-    transitionStart = now;
+    if (pointerWatch.hoverMovedTo (pointer))
+        transitionStart = now;
 }
 
 void Engine::startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration)
@@ -474,10 +419,9 @@ void Engine::start()
     host.presentApplication (settings());
 
     state = EngineState::visible;
-    pointerWasInside = false;
 
     // A command issued before this copy started is not obeyed.
-    lastGlobalCommand = readGlobalGhostCommand();
+    globalCommand.ignoreEarlierCommands();
 
     registry.claimVisible (visibleBounds, settings().pinned);
     startTimer (visiblePeriod);
@@ -485,12 +429,13 @@ void Engine::start()
 
     folderWatch.onChange = [this] (const juce::File& folder, const juce::String& name)
     {
-        if (folder == registry.ghostFile.getParentDirectory()
-            && (name == registry.ghostFile.getFileName() || name == registry.visibleFile.getFileName()))
+        if (folder == registry.ghostFile.getParentDirectory() &&
+            (name == registry.ghostFile.getFileName() || name == registry.visibleFile.getFileName()))
             sharedFileChanged (SharedFile::occupancy);
         else if (folder == store.getFile().getParentDirectory() && name == store.getFile().getFileName())
             sharedFileChanged (SharedFile::settings);
-        else if (folder == globalGhostFile.getParentDirectory() && name == globalGhostFile.getFileName())
+        else if (folder == globalCommand.getFile().getParentDirectory() &&
+                 name == globalCommand.getFile().getFileName())
             sharedFileChanged (SharedFile::globalGhost);
     };
 
@@ -500,7 +445,7 @@ void Engine::start()
 void Engine::watchSharedFolders()
 {
     folderWatch.watchFolders ({ registry.ghostFile.getParentDirectory(), store.getFile().getParentDirectory(),
-                                globalGhostFile.getParentDirectory() });
+                                globalCommand.getFile().getParentDirectory() });
 }
 
 void Engine::shutdown()
@@ -521,9 +466,7 @@ void Engine::shutdown()
     const auto wait = UserInterProcessLock::Wait::forAtMost (quitLockWait);
     store.save (persistentState, wait);
     registry.releaseAll (wait);
-
-    if (globalCommandOwed)
-        issueGlobalGhostCommand (wait);
+    globalCommand.settle (wait);
 
     state = EngineState::stopped;
 }
@@ -543,28 +486,27 @@ void Engine::runTick()
 {
     const auto now = currentTime();
 
-    if (globalCommandOwed)
-        retryGlobalGhostCommand (now);
+    if (globalCommand.isOwed())
+        globalCommand.retry (now);
 
-    if (savePending && now - savePendingSince >= saveDelay)
+    if (schedule.isSaveDue (now))
         savePlacementNow();
 
-    if (settingsCheckDue || isDue (now, lastSettingsCheck, settingsCheckInterval))
-        adoptSharedSettings (now);
+    if (schedule.takeSettingsCheck (now))
+        adoptSharedSettings();
 
     // Where changes to the global ghost file are reported, the poll is only
     // a safety net.
-    const auto pollInterval =
-        folderWatch.isWatching (globalGhostFile.getParentDirectory()) ? reportedFileCheckInterval : globalPollInterval;
+    const auto changesReported = folderWatch.isWatching (globalCommand.getFile().getParentDirectory());
 
-    if ((globalPollDue || isDue (now, lastGlobalPoll, pollInterval)) && pollGlobalGhostCommand (now))
+    if (globalCommand.isPollDue (now, changesReported) && globalCommand.poll (now) && obeyGlobalGhostCommand (now))
         return;
 
-    if (activationPendingUntil > 0.0)
+    if (activation.isWaitingForSlot())
     {
-        if (now >= activationPendingUntil)
+        if (activation.hasSlotWaitEnded (now))
         {
-            activationPendingUntil = 0.0;
+            activation.stopWaitingForSlot();
 
             if (state == EngineState::ghost)
                 followPointer();
@@ -574,7 +516,7 @@ void Engine::runTick()
     }
 
     // A minimised window holds no slot and waits to be restored.
-    if (minimised && state == EngineState::visible)
+    if (activation.isMinimised() && state == EngineState::visible)
         return;
 
     if (dragging)
@@ -585,7 +527,7 @@ void Engine::runTick()
         return;
     }
 
-    if (now < quietUntil)
+    if (schedule.isQuiet (now))
     {
         if (state == EngineState::visible)
             registry.heartbeat (coveredBounds(), ownKind());
@@ -598,7 +540,8 @@ void Engine::runTick()
     }
 
     // Shift matters only while the pointer may start a hover.
-    if ((state == EngineState::hoverPending || (state == EngineState::ghost && followingPointer)) && isShiftHeld())
+    if ((state == EngineState::hoverPending || (state == EngineState::ghost && pointerWatch.isFollowing())) &&
+        isShiftHeld())
     {
         applyShiftOverride();
         return;
@@ -607,22 +550,7 @@ void Engine::runTick()
     switch (state)
     {
         case EngineState::visible:
-            takeWindowManagerPlacement (now);
-
-            if (workAreaCheckPending)
-                keepWindowOffPanels();
-
-            registry.heartbeat (coveredBounds(), ownKind());
-
-            if (registry.hasLostVisibleSlot())
-            {
-                startGhostTransition();
-                return;
-            }
-
-            if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
-                startTimedPhase (EngineState::leaving, now, leaveDelay);
-
+            tickVisible (now);
             break;
 
         case EngineState::leaving:
@@ -639,105 +567,11 @@ void Engine::runTick()
             break;
 
         case EngineState::ghost:
-        {
-            takeWindowManagerPlacement (now);
-
-            // The ghost looks for another place only from where the window
-            // manager really put it, and not after the window manager kept
-            // it from every place it was given (its row is still refreshed).
-            if (refusedMoves >= maximumRefusedMoves)
-            {
-                registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
-            }
-            else if (awaitedPlacement.has_value())
-            {
-                // A window manager working through a backlog may take
-                // longer than the other copies wait for a row: the ghost's
-                // row stays alive meanwhile, at the place it was sent to, or
-                // another ghost would take that place for a free one.
-                registry.heartbeat (ghostTarget, OccupancyKind::ghost);
-            }
-            else if (overlapCheckDue || isDue (now, lastOverlapCheck, overlapCheckInterval))
-            {
-                lastOverlapCheck = now;
-                overlapCheckDue = false;
-
-                if (resolveGhostOverlap())
-                    return;
-            }
-
-            // At rest the ghost does not look at the pointer: the window
-            // system tells when it moves (see WindowHost::watchPointerMotion).
-            // Where that is a watch for the pointer's raw motion, a pointer
-            // moved without any (warped by a program) is still noticed at the
-            // heartbeat.
-            if (! followingPointer)
-            {
-                if (host.pointerReportsCoverWindow() || host.pointerScreenPosition() == lastLook)
-                    break;
-
-                followingPointer = true;
-            }
-
-            const auto pointer = host.pointerScreenPosition();
-
-            if (pointer != hoverAnchor)
-                pointerMoved = true;
-
-            if (pointer != lastLook)
-            {
-                lastLook = pointer;
-                lastPointerMotion = now;
-            }
-
-            const auto inside = host.pointerIsInsideWindow();
-
-            // Where the window's own pointer reports cover it, a position
-            // inside starts a hover only while those reports have the pointer
-            // there too: otherwise it may be one the user cannot see (a
-            // shell's overview drawn over the ghost).
-            if (pointerMoved && inside
-                && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow())
-                && registry.mayBeginHoverAt (pointer))
-            {
-                startHover (now, pointer);
-                return;
-            }
-
-            // The pointer came to rest elsewhere: the window system reports
-            // its next motion, and until then nothing looks at it (where it
-            // cannot report motion, the ghost keeps looking). A pointer
-            // resting on the ghost is still looked at, slowly: the copy that
-            // holds the open slot may let it go.
-            if (now - lastPointerMotion >= pointerRestTime && ! inside && host.watchPointerMotion())
-                followingPointer = false;
-
+            tickGhost (now);
             break;
-        }
 
         case EngineState::hoverPending:
-            if (host.pointerIsInsideWindow())
-            {
-                hoverPointerAt (host.pointerScreenPosition(), now);
-
-                // The growth starts when the hover delay is over, not at the
-                // first tick after it.
-                if (now - transitionStart < transitionDuration)
-                {
-                    startTimer (juce::jlimit (1, hoverLookPeriod,
-                                              (int) std::ceil (transitionStart + transitionDuration - now)));
-                    return;
-                }
-
-                if (registry.claimVisibleFromHover (visibleBounds))
-                {
-                    startVisibleTransition (RevealCause::userPointer);
-                    return;
-                }
-            }
-
-            state = EngineState::ghost;
-            followPointer();
+            tickHover (now);
             break;
 
         case EngineState::ghosting:
@@ -749,6 +583,115 @@ void Engine::runTick()
         case EngineState::stopped:
             break;
     }
+}
+
+void Engine::tickVisible (double now)
+{
+    takeWindowManagerPlacement (now);
+
+    if (workAreaCheckPending)
+        keepWindowOffPanels();
+
+    registry.heartbeat (coveredBounds(), ownKind());
+
+    if (registry.hasLostVisibleSlot())
+    {
+        startGhostTransition();
+        return;
+    }
+
+    if (! settings().pinned && activation.hasPointerBeenIn() && ! host.pointerIsInsideWindow())
+        startLeaving (now);
+}
+
+void Engine::tickGhost (double now)
+{
+    takeWindowManagerPlacement (now);
+
+    // The ghost looks for another place only from where the window manager
+    // really put it, and not after the window manager kept it from every
+    // place it was given (its row is still refreshed).
+    if (answers.keepsRefusing())
+    {
+        registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+    }
+    else if (answers.isAwaiting())
+    {
+        // A window manager working through a backlog may take longer than
+        // the other copies wait for a row: the ghost's row stays alive
+        // meanwhile, at the place it was sent to, or another ghost would
+        // take that place for a free one.
+        registry.heartbeat (ghostTarget, OccupancyKind::ghost);
+    }
+    else if (schedule.takeOverlapCheck (now) && resolveGhostOverlap())
+    {
+        return;
+    }
+
+    // At rest the ghost does not look at the pointer: the window system
+    // tells when it moves (see WindowHost::watchPointerMotion). Where that
+    // is a watch for the pointer's raw motion, a pointer moved without any
+    // (warped by a program) is still noticed at the heartbeat.
+    if (! pointerWatch.isFollowing() && host.pointerReportsCoverWindow())
+        return;
+
+    const auto pointer = host.pointerScreenPosition();
+
+    if (! pointerWatch.isFollowing())
+    {
+        if (pointer == pointerWatch.lastSeen())
+            return;
+
+        pointerWatch.follow (pointer, now);
+    }
+
+    pointerWatch.look (pointer, now);
+    const auto inside = host.pointerIsInsideWindow();
+
+    // Where the window's own pointer reports cover it, a position inside
+    // starts a hover only while those reports have the pointer there too:
+    // otherwise it may be one the user cannot see (a shell's overview drawn
+    // over the ghost).
+    if (pointerWatch.hasMoved() && inside && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow()) &&
+        registry.mayBeginHoverAt (pointer))
+    {
+        startHover (now, pointer);
+        return;
+    }
+
+    // The pointer came to rest elsewhere: the window system reports its next
+    // motion, and until then nothing looks at it (where it cannot report
+    // motion, the ghost keeps looking). A pointer resting on the ghost is
+    // still looked at, slowly: the copy that holds the open slot may let it
+    // go.
+    if (pointerWatch.isResting (now) && ! inside && host.watchPointerMotion())
+        pointerWatch.stopFollowing();
+}
+
+void Engine::tickHover (double now)
+{
+    if (host.pointerIsInsideWindow())
+    {
+        hoverPointerAt (host.pointerScreenPosition(), now);
+
+        // The growth starts when the hover delay is over, not at the first
+        // tick after it.
+        if (now - transitionStart < transitionDuration)
+        {
+            startTimer (
+                juce::jlimit (1, hoverLookPeriod, (int) std::ceil (transitionStart + transitionDuration - now)));
+            return;
+        }
+
+        if (registry.claimVisibleFromHover (visibleBounds))
+        {
+            startVisibleTransition (RevealCause::userPointer);
+            return;
+        }
+    }
+
+    state = EngineState::ghost;
+    followPointer();
 }
 
 void Engine::runAnimationStep (double now)
@@ -811,8 +754,8 @@ void Engine::startGhostTransition()
         return;
     }
 
-    awaitedPlacement.reset();
-    refusedMoves = 0;
+    answers.stopAwaiting();
+    answers.forgetRefusals();
 
     // From the full window the current rectangle becomes the saved one. A
     // reveal that is turned back keeps the full rectangle it was growing to,
@@ -821,12 +764,12 @@ void Engine::startGhostTransition()
 
     registry.releaseAll();
     host.windowGhosting();
-    openedByActivation = false;
-    activationPendingUntil = 0.0;
+    activation.ghosted();
 
     stopTimer();
-    ghostStartPointer = host.pointerScreenPositionNow();
-    pointerMoved = false;
+    const auto pointer = host.pointerScreenPositionNow();
+    pointerWatch.ghostingStartsAt (pointer);
+    pointerWatch.anchorAt (pointer);
 
     const auto current = host.windowBounds();
     snapshot = host.captureWindowSnapshot();
@@ -838,7 +781,7 @@ void Engine::startGhostTransition()
     }
 
     if (fromFullWindow)
-        leftOpenWindowAt = ghostStartPointer;
+        pointerWatch.leftOpenWindowAt (pointer);
 
     settingsOpen = paletteOpen = false;
 
@@ -890,9 +833,9 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
 {
     // The glide starts from where the pointer rests now: a ghost gliding under
     // a pointer that does not move stays closed.
-    ghostStartPointer = host.pointerScreenPositionNow();
+    pointerWatch.ghostingStartsAt (host.pointerScreenPositionNow());
     snapshot = {};
-    awaitedPlacement.reset();
+    answers.stopAwaiting();
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
     startAnimation (EngineState::settling, from, to, settleDuration);
@@ -910,9 +853,8 @@ void Engine::completeGhostTransition()
     store.save (persistentState);
 
     state = EngineState::ghost;
-    lastOverlapCheck = 0.0;
-    hoverAnchor = host.pointerScreenPositionNow();
-    pointerMoved = false;
+    schedule.checkOverlapAtOnce();
+    anchorPointer();
     followPointer();
 }
 
@@ -923,14 +865,12 @@ void Engine::startVisibleTransition (RevealCause cause)
 
     host.windowRevealing (cause);
     stopTimer();
-    activationPendingUntil = 0.0;
 
     // A window the user activated stays open until the pointer has been in
     // it and left; one the pointer opened leaves as soon as the pointer does.
-    openedByActivation = cause == RevealCause::activation;
-    pointerWasInside = ! openedByActivation;
+    activation.opened (cause == RevealCause::activation);
     settingsOpen = paletteOpen = false;
-    awaitedPlacement.reset();
+    answers.stopAwaiting();
 
     const auto from = host.windowBounds();
     auto target = SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
@@ -976,8 +916,8 @@ void Engine::completeVisibleTransition()
     store.save (persistentState);
     registry.claimVisible (visibleBounds, settings().pinned);
 
-    if (! settings().pinned && pointerWasInside && ! host.pointerIsInsideWindow())
-        startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
+    if (! settings().pinned && activation.hasPointerBeenIn() && ! host.pointerIsInsideWindow())
+        startLeaving (currentTime());
     else
         startTimer (visiblePeriod);
 }
@@ -993,7 +933,7 @@ bool Engine::resolveGhostOverlap()
     // and asking again from a place on the way would only give the window
     // manager more to work through.
     const auto reported = host.windowBounds();
-    const auto current = askedPlaces.isOnTheWay (reported, currentTime()) ? ghostTarget : reported;
+    const auto current = answers.isOnTheWay (reported, currentTime()) ? ghostTarget : reported;
     const auto result = registry.reflowGhost (current, workAreaFor (current));
 
     if (! result.moved)
@@ -1040,14 +980,15 @@ void Engine::windowBoundsChanged()
 
     // The window manager may still be catching up with the engine's own
     // moves: where the window is is taken once it has answered.
-    lastWindowReport = currentTime();
+    const auto now = currentTime();
+    answers.windowReported (now);
 
-    if (awaitedPlacement.has_value())
+    if (answers.isAwaiting())
         return;
 
     const auto current = host.windowBounds();
 
-    if (askedPlaces.isOnTheWay (current, lastWindowReport) || restoreAskedSize (current))
+    if (answers.isOnTheWay (current, now) || restoreAskedSize (current))
         return;
 
     if (state == EngineState::ghost)
@@ -1067,8 +1008,7 @@ void Engine::windowBoundsChanged()
         return;
     }
 
-    savePending = true;
-    savePendingSince = currentTime();
+    saveSoon();
     wakeWithin (saveDelay);
 }
 
@@ -1096,7 +1036,7 @@ void Engine::displaysChanged()
         ghostTarget = target;
         persistentState.ghost = capture (target);
         alignVisibleToGhostCentre();
-        lastOverlapCheck = 0.0;
+        schedule.checkOverlapAtOnce();
     }
     else
     {
@@ -1106,8 +1046,7 @@ void Engine::displaysChanged()
         registry.claimVisible (coveredBounds(), settings().pinned);
     }
 
-    savePending = true;
-    savePendingSince = currentTime();
+    saveSoon();
 }
 
 void Engine::workAreaChanged()
@@ -1116,9 +1055,8 @@ void Engine::workAreaChanged()
         return;
 
     // What the window manager was seen to allow may have changed with it.
-    windowManagerAreas.clear();
-    refusedMoves = 0;
-    lastOverlapCheck = 0.0;
+    answers.workAreaChanged();
+    schedule.checkOverlapAtOnce();
     workAreaCheckPending = true;
     wakeWithin (busyPeriod);
 }
@@ -1139,7 +1077,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
 
             [[fallthrough]];
         case EngineState::ghosting:
-            if (host.pointerScreenPosition() != ghostStartPointer && host.pointerIsInsideWindow() &&
+            if (host.pointerScreenPosition() != pointerWatch.ghostingStartPoint() && host.pointerIsInsideWindow() &&
                 registry.claimVisibleFromHover (visibleBounds))
                 startVisibleTransition (RevealCause::userPointer);
 
@@ -1155,9 +1093,10 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             // believes the window is, which lags behind a busy window manager
             // by seconds: only a pointer that the X server has really seen
             // leave the anchor starts a hover.
-            else if (screenPosition != hoverAnchor && host.pointerScreenPositionNow() != hoverAnchor)
+            else if (screenPosition != pointerWatch.anchor() &&
+                     host.pointerScreenPositionNow() != pointerWatch.anchor())
             {
-                pointerMoved = true;
+                pointerWatch.markMoved();
                 startHover (currentTime(), screenPosition);
             }
 
@@ -1172,7 +1111,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             break;
 
         case EngineState::visible:
-            pointerWasInside = true;
+            activation.pointerCameIn();
 
             // Every mouse move reports here; restarting a running 250 ms timer
             // each time would starve the tick (and the heartbeat) while the
@@ -1183,7 +1122,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             break;
 
         case EngineState::leaving:
-            pointerWasInside = true;
+            activation.pointerCameIn();
             stopTimer();
             state = EngineState::visible;
             startTimer (visiblePeriod);
@@ -1201,10 +1140,10 @@ void Engine::pointerCrossedIn (juce::Point<int> screenPosition)
     // window (the X server kept it there while the compositor had the
     // pointer: an overview, a window switcher), the pointer has come back,
     // moved or not.
-    if (state == EngineState::ghost && ! dragging && leftOpenWindowAt == screenPosition && ! isShiftHeld())
+    if (state == EngineState::ghost && ! dragging && ! isShiftHeld() &&
+        pointerWatch.cameBackWhereItLeft (screenPosition))
     {
-        leftOpenWindowAt.reset();
-        pointerMoved = true;
+        pointerWatch.markMoved();
         startHover (currentTime(), screenPosition);
         return;
     }
@@ -1217,9 +1156,9 @@ void Engine::pointerLeft()
     if (dragging)
         return;
 
-    if (state == EngineState::visible && pointerWasInside && ! settings().pinned)
+    if (state == EngineState::visible && activation.hasPointerBeenIn() && ! settings().pinned)
     {
-        startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
+        startLeaving (currentTime());
     }
     else if (state == EngineState::hoverPending)
     {
@@ -1231,12 +1170,12 @@ void Engine::pointerLeft()
 //==============================================================================
 bool Engine::revealOnActivation()
 {
-    const auto closed = state == EngineState::ghost || state == EngineState::hoverPending
-                        || state == EngineState::ghosting || state == EngineState::settling;
+    const auto closed = state == EngineState::ghost || state == EngineState::hoverPending ||
+                        state == EngineState::ghosting || state == EngineState::settling;
 
     if (! closed || dragging)
     {
-        activationPendingUntil = 0.0;
+        activation.stopWaitingForSlot();
         return false;
     }
 
@@ -1250,10 +1189,9 @@ bool Engine::revealOnActivation()
 void Engine::windowActivated()
 {
     // The user asked for a hidden window: when it comes back, it opens.
-    if (minimised)
-        hiddenForShownDesktop = false;
+    activation.activated();
 
-    if (dragging || state == EngineState::stopped || minimised || currentTime() < quietUntil)
+    if (dragging || state == EngineState::stopped || activation.isMinimised() || schedule.isQuiet (currentTime()))
         return;
 
     switch (state)
@@ -1268,7 +1206,7 @@ void Engine::windowActivated()
 
             if (! revealOnActivation())
             {
-                activationPendingUntil = currentTime() + activationWait;
+                activation.waitForSlot (currentTime());
 
                 if (state == EngineState::ghost)
                     startTimer (busyPeriod);
@@ -1278,8 +1216,7 @@ void Engine::windowActivated()
 
         case EngineState::leaving:
             state = EngineState::visible;
-            openedByActivation = ! pointerWasInside || openedByActivation;
-            pointerWasInside = false;
+            activation.activatedWhileLeaving();
             startTimer (visiblePeriod);
             break;
 
@@ -1292,17 +1229,15 @@ void Engine::windowActivated()
 
 void Engine::windowDeactivated()
 {
-    activationPendingUntil = 0.0;
+    activation.stopWaitingForSlot();
 
-    if (dragging || minimised || settings().pinned || state != EngineState::visible)
+    if (dragging || activation.isMinimised() || settings().pinned || state != EngineState::visible)
         return;
 
-    if ((openedByActivation || pointerWasInside) && ! host.pointerIsInsideWindow())
+    if (activation.leavesOnDeactivation (host.pointerIsInsideWindow()))
     {
-        const auto leftByTheKeyboardAlone = ! pointerWasInside;
-        pointerWasInside = true;
-        startTimedPhase (EngineState::leaving, currentTime(), leaveDelay);
-        leavingForDeactivation = leftByTheKeyboardAlone;
+        startLeaving (currentTime());
+        activation.leavesForDeactivation();
     }
 }
 
@@ -1311,36 +1246,25 @@ void Engine::windowReappeared()
     if (state == EngineState::ghost || state == EngineState::hoverPending)
     {
         state = EngineState::ghost;
-        hoverAnchor = host.pointerScreenPositionNow();
-        pointerMoved = false;
+        anchorPointer();
         followPointer();
     }
 }
 
 void Engine::windowMinimisedChanged (bool nowMinimised)
 {
-    if (state == EngineState::stopped || nowMinimised == minimised)
+    if (state == EngineState::stopped || nowMinimised == activation.isMinimised())
         return;
 
-    minimised = nowMinimised;
-
-    if (minimised)
+    if (nowMinimised)
     {
-        hiddenForShownDesktop = desktopShown;
-        activationPendingUntil = 0.0;
+        // The window manager takes the keyboard away just before it hides
+        // the window (as it shows the desktop): the leave that started then
+        // was the hiding, not the user working elsewhere.
+        activation.minimisedNow (state == EngineState::leaving);
 
         if (state == EngineState::leaving)
-        {
             state = EngineState::visible;
-
-            // The window manager takes the keyboard away just before it
-            // hides the window (as it shows the desktop): that was the
-            // hiding, not the user working elsewhere.
-            if (leavingForDeactivation)
-                pointerWasInside = false;
-        }
-
-        leavingForDeactivation = false;
 
         if (state == EngineState::visible)
         {
@@ -1352,7 +1276,7 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
         return;
     }
 
-    if (std::exchange (hiddenForShownDesktop, false))
+    if (activation.restored() == ActivationRules::Restored::asItWas)
     {
         // The desktop came back: the window comes back as it was.
         if (state == EngineState::visible)
@@ -1372,8 +1296,7 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
     {
         // Restored: the calculator is shown and stays until the user works
         // elsewhere, as after an activation.
-        openedByActivation = true;
-        pointerWasInside = false;
+        activation.opened (true);
         registry.claimVisible (visibleBounds, settings().pinned);
         startTimer (visiblePeriod);
     }
@@ -1385,41 +1308,12 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
 
 void Engine::desktopShownChanged (bool shown)
 {
-    desktopShown = shown;
-
-    // The window manager may hide the windows just before it says so.
-    if (shown && minimised)
-        hiddenForShownDesktop = true;
+    activation.desktopShownChanged (shown);
 }
 
 //==============================================================================
-double Engine::readGlobalGhostCommand() const
+bool Engine::obeyGlobalGhostCommand (double)
 {
-    return GlobalGhostFile::readStamp (globalGhostFile);
-}
-
-bool Engine::pollGlobalGhostCommand (double now)
-{
-    lastGlobalPoll = now;
-    globalPollDue = false;
-
-    const UserInterProcessLock::ScopedLockType scoped (globalGhostLock, UserInterProcessLock::briefly);
-
-    // Busy (the copy that issues the command may still hold it, or every
-    // copy reads at once): the next tick reads again.
-    if (! scoped.isLocked())
-    {
-        globalPollDue = true;
-        return false;
-    }
-
-    const auto issued = readGlobalGhostCommand();
-
-    if (issued <= lastGlobalCommand + newerThanMargin)
-        return false;
-
-    lastGlobalCommand = issued;
-
     if (state == EngineState::ghost || state == EngineState::stopped)
         return false;
 
@@ -1429,37 +1323,12 @@ bool Engine::pollGlobalGhostCommand (double now)
 
 void Engine::globalGhostCommand()
 {
-    // The lock may be busy for a moment (another copy polls or issues): the
-    // command is then written by a later tick.
-    if (! issueGlobalGhostCommand ({}))
-    {
-        globalCommandOwed = true;
+    globalCommand.give (currentTime());
+
+    if (globalCommand.isOwed())
         wakeWithin (busyPeriod);
-        globalCommandGivenAt = currentTime();
-    }
 
     requestGhost();
-}
-
-bool Engine::issueGlobalGhostCommand (UserInterProcessLock::Wait wait)
-{
-    const auto issued = GlobalGhostFile::issue (
-        globalGhostFile, globalGhostLock, [this] { return registry.currentTime(); }, wait, lastGlobalCommand);
-
-    if (! issued.locked)
-        return false;
-
-    lastGlobalCommand = issued.issuedAt;
-    globalCommandOwed = false;
-    return true;
-}
-
-void Engine::retryGlobalGhostCommand (double now)
-{
-    if (now - globalCommandGivenAt > globalCommandRetryTime)
-        globalCommandOwed = false;
-    else
-        issueGlobalGhostCommand (UserInterProcessLock::Wait::forAtMost (0.0));
 }
 
 //==============================================================================
@@ -1498,7 +1367,7 @@ void Engine::openSettings()
 
     settingsOpen = true;
     paletteOpen = false;
-    awaitedPlacement.reset();
+    answers.stopAwaiting();
     moveWindow (GhostGeometry::settingsPanelFor (visibleBounds, workAreaFor (visibleBounds)));
     host.presentSettings (settings());
     registry.claimVisible (coveredBounds(), settings().pinned);
@@ -1574,9 +1443,8 @@ void Engine::dragStarted()
         return;
 
     dragging = true;
-    quietUntil = 0.0;
-    awaitedPlacement.reset();
-    askedPlaces.clear();
+    schedule.endQuiet();
+    answers.userTakesWindow();
 
     if (state == EngineState::leaving)
         state = EngineState::visible;
@@ -1592,22 +1460,19 @@ void Engine::dragEnded()
         return;
 
     dragging = false;
-    refusedMoves = 0;
+    answers.forgetRefusals();
     windowBoundsChanged();
-    quietUntil = currentTime() + quietPeriodAfterDrag;
+    schedule.keepQuietFrom (currentTime());
 
     // Where the ghost was dropped is where the pointer rests: it opens only
     // once the pointer moves again, also after gliding off another copy.
     if (state == EngineState::ghost)
-    {
-        hoverAnchor = host.pointerScreenPositionNow();
-        pointerMoved = false;
-    }
+        anchorPointer();
 
     if (state == EngineState::ghost && resolveGhostOverlap())
         return;
 
-    if (savePending)
+    if (schedule.isSavePending())
         savePlacementNow();
 
     if (state == EngineState::ghost)
@@ -1616,7 +1481,7 @@ void Engine::dragEnded()
     }
     else
     {
-        pointerWasInside = true;
+        activation.pointerCameIn();
         startTimer (visiblePeriod);
     }
 }

@@ -2,22 +2,23 @@
 
 #include "app/ApplicationDescriptor.h"
 #include "app/WindowHost.h"
-#include "engine/AskedPlaces.h"
+#include "engine/ActivationRules.h"
 #include "engine/EngineSources.h"
 #include "engine/EngineState.h"
 #include "engine/EventLoopTimer.h"
-#include "engine/GlobalGhostFile.h"
+#include "engine/GlobalGhostCommand.h"
+#include "engine/PointerWatch.h"
+#include "engine/RestSchedule.h"
+#include "engine/WindowManagerAnswers.h"
 #include "occupancy/GhostRegistry.h"
-#include "persistence/UserInterProcessLock.h"
 #include "persistence/PersistentState.h"
 #include "persistence/SettingsStore.h"
 #include "persistence/SharedFolderWatch.h"
+#include "persistence/UserInterProcessLock.h"
 
 #include <juce_events/juce_events.h>
 
 #include <array>
-#include <optional>
-#include <vector>
 
 namespace VELMOR
 {
@@ -28,29 +29,27 @@ namespace VELMOR
     window and ghost placements, coordinates with the other running copies
     through the occupancy files and the global ghost file, and drives the
     window only through WindowHost. Everything runs on the message thread.
+
+    The engine keeps the states and their transitions. What it asks before a
+    transition lives with its collaborators: the window manager's answers to
+    its moves (WindowManagerAnswers), when it wakes at rest and which checks
+    fall due (RestSchedule), what it saw of the pointer (PointerWatch), when
+    the keyboard focus and the window manager's hiding open or close the
+    window (ActivationRules) and the "ghost every copy" command
+    (GlobalGhostCommand).
 */
 class Engine : private EventLoopTimer
 {
 public:
-    /** Timer periods, in milliseconds. At rest (the window shown, or a
-        ghost with the pointer still) the engine ticks only for the heartbeat
-        of its rows; the shared files changing, the pointer moving and the
-        user's gestures wake it. A ghost looks at the pointer every
-        ghostPeriod while it moves; timed phases tick every busyPeriod.
-    */
-    static constexpr int visiblePeriod = 1500;
-    static constexpr int ghostPeriod = 33;
-    static constexpr int busyPeriod = 16;
+    /** Timer periods, in milliseconds (see RestSchedule). */
+    static constexpr int visiblePeriod = RestSchedule::visiblePeriod;
+    static constexpr int ghostPeriod = RestSchedule::ghostPeriod;
+    static constexpr int busyPeriod = RestSchedule::busyPeriod;
 
-    /** A ghost stops looking at the pointer once it has not moved for this long (ms). */
-    static constexpr double pointerRestTime = 250.0;
-
-    /** While the pointer moves far from a ghost, the ghost looks at it only
-        as often as a pointer at this speed (pixels per ms) could come onto
-        it, and at least every longestLookPeriod ms.
-    */
-    static constexpr double fastestPointerSpeed = 4.0;
-    static constexpr int longestLookPeriod = 250;
+    /** How a ghost looks at a moving pointer (see PointerWatch). */
+    static constexpr double pointerRestTime = PointerWatch::restTime;
+    static constexpr double fastestPointerSpeed = PointerWatch::fastestPointerSpeed;
+    static constexpr int longestLookPeriod = PointerWatch::longestLookPeriod;
 
     /** Fixed timings, in milliseconds. */
     static constexpr double leaveDelay = 200.0;
@@ -65,60 +64,14 @@ public:
     static constexpr int hoverLookPeriod = 4;
     static constexpr double revealDuration = 130.0;
     static constexpr double settleDuration = 220.0;
-    static constexpr double saveDelay = 180.0;
-    /** The global ghost file and the ghost file are read when they change;
-        these are the slower checks behind that, for file systems that do
-        not report changes.
-    */
-    static constexpr double globalPollInterval = 1000.0;
-    static constexpr double overlapCheckInterval = 1000.0;
-
-    /** How often a file whose changes are reported is read all the same. */
-    static constexpr double reportedFileCheckInterval = 10000.0;
-    static constexpr double quietPeriodAfterDrag = 350.0;
-
-    /** A window manager answers the engine's moves with configure events of
-        its own, some of them late: while it catches up, the window reports
-        the places it had on the way. The window's real place is taken once
-        it has reported nothing for this long (ms) after the engine's last
-        own move; until then a ghost looks for no other place and a report
-        is not taken for a move of the user's.
-    */
-    static constexpr double windowManagerAnswerTime = 150.0;
-
-    /** The real place is taken at the latest this long (ms) after the
-        engine's last own move, even while the window still reports moves;
-        a place the engine asked for earlier on the way (AskedPlaces) only
-        once the window has also reported nothing for this long.
-    */
-    static constexpr double windowManagerAnswerLimit = 2000.0;
-
-    /** After this many own moves in a row that the window manager put
-        elsewhere, a ghost rests where the window manager keeps it and stops
-        looking for another place, until the work area changes, the user
-        moves it or it ghosts anew.
-    */
-    static constexpr int maximumRefusedMoves = 3;
+    static constexpr double saveDelay = RestSchedule::saveDelay;
+    static constexpr double overlapCheckInterval = RestSchedule::overlapCheckInterval;
+    static constexpr double settingsCheckInterval = RestSchedule::settingsCheckInterval;
 
     /** How long (ms) an activation of a ghost waits for the open slot that
         another copy holds, trying again on every tick.
     */
-    static constexpr double activationWait = 1000.0;
-
-    /** How often the settings file is checked for another copy's changes
-        when no change was reported, in milliseconds.
-    */
-    static constexpr double settingsCheckInterval = 1000.0;
-
-    /** Two global ghost stamps closer than this (seconds) are the same command. */
-    static constexpr double newerThanMargin = 1.0e-6;
-
-    /** How long a global ghost command given while its lock is busy is tried
-        again, on every tick, in milliseconds. A command that could not be
-        written by then is dropped: obeyed much later, it would ghost windows
-        the user has gone on working in.
-    */
-    static constexpr double globalCommandRetryTime = 2000.0;
+    static constexpr double activationWait = ActivationRules::slotWait;
 
     /** How long, in milliseconds, shutdown() waits in all for the locks of
         its final save and of the removal of this copy's rows: at logout every
@@ -126,9 +79,6 @@ public:
         never held up for long.
     */
     static constexpr double quitLockWait = 1500.0;
-
-    /** Name of the global ghost file's lock. */
-    static constexpr const char* globalGhostLockName = GlobalGhostFile::lockName;
 
     /** Work area used when the desktop reports no display. */
     static juce::Rectangle<int> fallbackWorkArea() noexcept { return { 0, 0, 1920, 1080 }; }
@@ -273,10 +223,12 @@ private:
 
     void timerCallback() override;
     void runTick();
+    void tickVisible (double now);
+    void tickGhost (double now);
+    void tickHover (double now);
     void followPointer();
     void wakeWithin (double milliseconds);
     int restingPeriod (double now) const;
-    static bool isDue (double now, double last, double interval);
     void rest (double now);
     void watchSharedFolders();
     using FileStamps = std::array<std::array<juce::int64, 3>, 2>;
@@ -302,18 +254,19 @@ private:
     bool restoreAskedSize (juce::Rectangle<int> reported);
     void keepWindowOffPanels();
     void setWindowResizable (bool resizable);
+    void saveSoon();
     void savePlacementNow();
     void presentCurrentFace();
-    void adoptSharedSettings (double now);
+    void adoptSharedSettings();
     void applyShiftOverride();
+    void anchorPointer();
     void startTimedPhase (EngineState newState, double start, double duration);
+    void startLeaving (double now);
     void startHover (double now, juce::Point<int> pointer);
     void hoverPointerAt (juce::Point<int> pointer, double now);
     void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
     void runAnimationStep (double now);
-    bool pollGlobalGhostCommand (double now);
-    bool issueGlobalGhostCommand (UserInterProcessLock::Wait wait);
-    void retryGlobalGhostCommand (double now);
+    bool obeyGlobalGhostCommand (double now);
 
     bool revealOnActivation();
 
@@ -326,7 +279,6 @@ private:
     bool resolveGhostOverlap();
     void alignVisibleToGhostCentre();
     void alignGhostToVisibleCentre();
-    double readGlobalGhostCommand() const;
 
     WindowHost& host;
     ApplicationDescriptor descriptor;
@@ -338,106 +290,27 @@ private:
     bool settingsOpen = false;
     bool paletteOpen = false;
     bool applyingBounds = false;
-    bool pointerWasInside = false;
-    bool pointerMoved = false;
-    bool savePending = false;
     bool dragging = false;
-    bool globalCommandOwed = false;
 
-    /** The window was opened by the user's activation, not by the pointer. */
-    bool openedByActivation = false;
-
-    /** The window is leaving only because the keyboard went elsewhere, the
-        pointer never having been in it (see windowDeactivated).
-    */
-    bool leavingForDeactivation = false;
-
-    /** The window manager has the window minimised. */
-    bool minimised = false;
-
-    /** The desktop is being shown (every window hidden). */
-    bool desktopShown = false;
-
-    /** The window was hidden while the desktop was being shown, and the
-        user has not activated it since: its restoring is the desktop
-        coming back, not the user's wish.
-    */
-    bool hiddenForShownDesktop = false;
-
-    /** A ghost looks at the pointer on every tick (it moved lately). */
-    bool followingPointer = false;
-
-    /** A shared file changed: the next tick reads it. */
-    bool overlapCheckDue = false;
-    bool settingsCheckDue = false;
-    bool globalPollDue = false;
-
-    /** Where a ghost's tick last saw the pointer, and when it last moved (ms). */
-    juce::Point<int> lastLook;
-    double lastPointerMotion = 0.0;
-
-    /** Where the pointer was when it last left the open window. */
-    std::optional<juce::Point<int>> leftOpenWindowAt;
+    WindowManagerAnswers answers;
+    RestSchedule schedule;
+    PointerWatch pointerWatch;
+    ActivationRules activation;
+    GlobalGhostCommand globalCommand;
 
     /** The occupancy files as this copy's last tick left them (file number
         and modification time of each).
     */
     FileStamps ownOccupancyWrites{};
-    juce::Point<int> ghostStartPointer;
-    juce::Point<int> hoverAnchor;
-
-    /** Where the pointer last was while a hover waits. */
-    juce::Point<int> hoverRestPoint;
     juce::Rectangle<int> visibleBounds;
     juce::Rectangle<int> ghostBounds;
     juce::Rectangle<int> ghostTarget;
     juce::Rectangle<int> transitionFrom;
     juce::Rectangle<int> transitionTo;
     juce::Image snapshot;
-    juce::File globalGhostFile;
-    UserInterProcessLock globalGhostLock{ globalGhostLockName };
     SharedFolderWatch folderWatch;
     double transitionStart = 0.0;
     double transitionDuration = 0.0;
-    double lastGlobalPoll = 0.0;
-    double lastGlobalCommand = 0.0;
-    double savePendingSince = 0.0;
-    double lastOverlapCheck = 0.0;
-    double quietUntil = 0.0;
-    double lastOwnMove = 0.0;
-    double lastWindowReport = 0.0;
-    double lastSettingsCheck = 0.0;
-    double globalCommandGivenAt = 0.0;
-
-    /** Until this time (ms) an activation that could not take the open slot
-        tries again on every tick.
-    */
-    double activationPendingUntil = 0.0;
-
-    /** Where the engine last put the window at rest, until the window
-        manager's answer is taken (see windowManagerAnswerTime).
-    */
-    std::optional<juce::Rectangle<int>> awaitedPlacement;
-
-    /** The places the engine asked the window manager for lately. */
-    AskedPlaces askedPlaces;
-
-    /** Own moves in a row that the window manager put elsewhere. */
-    int refusedMoves = 0;
-
-    /** Times in a row the window was asked again for a size it lost. */
-    int refusedSizes = 0;
-
-    /** Where the window manager was seen to let windows be on a display (by
-        its whole area), narrower than the work area it publishes.
-    */
-    struct WindowManagerArea
-    {
-        juce::Rectangle<int> display;
-        juce::Rectangle<int> allowed;
-    };
-
-    std::vector<WindowManagerArea> windowManagerAreas;
 
     /** The work area changed and the shown window has not been moved off
         what may now be a panel yet.

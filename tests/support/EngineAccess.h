@@ -23,8 +23,8 @@ struct EngineAccess
     juce::Rectangle<int> ghostBounds() const { return engine.ghostBounds; }
     juce::Rectangle<int> ghostTarget() const { return engine.ghostTarget; }
     bool settingsOpen() const { return engine.settingsOpen; }
-    bool pointerWasInside() const { return engine.pointerWasInside; }
-    bool savePending() const { return engine.savePending; }
+    bool pointerWasInside() const { return engine.activation.hasPointerBeenIn(); }
+    bool savePending() const { return engine.schedule.isSavePending(); }
     GhostRegistry& registry() { return engine.registry; }
     const SettingsStore& store() const { return engine.store; }
 };
