@@ -499,7 +499,8 @@ void Engine::runTick()
     // a safety net.
     const auto changesReported = folderWatch.isWatching (globalCommand.getFile().getParentDirectory());
 
-    if (globalCommand.isPollDue (now, changesReported) && globalCommand.poll (now) && obeyGlobalGhostCommand (now))
+    if (globalCommand.isPollDue (now, changesReported) &&
+        globalCommand.poll (now, [this] { return obeyGlobalGhostCommand(); }))
         return;
 
     if (activation.isWaitingForSlot())
@@ -1312,7 +1313,7 @@ void Engine::desktopShownChanged (bool shown)
 }
 
 //==============================================================================
-bool Engine::obeyGlobalGhostCommand (double)
+bool Engine::obeyGlobalGhostCommand()
 {
     if (state == EngineState::ghost || state == EngineState::stopped)
         return false;

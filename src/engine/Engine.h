@@ -266,7 +266,7 @@ private:
     void hoverPointerAt (juce::Point<int> pointer, double now);
     void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
     void runAnimationStep (double now);
-    bool obeyGlobalGhostCommand (double now);
+    bool obeyGlobalGhostCommand();
 
     bool revealOnActivation();
 

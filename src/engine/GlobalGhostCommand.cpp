@@ -21,7 +21,7 @@ bool GlobalGhostCommand::isPollDue (double now, bool changesReported) const noex
     return pollDue || RestSchedule::isDue (now, lastPoll, changesReported ? reportedFileCheckInterval : pollInterval);
 }
 
-bool GlobalGhostCommand::poll (double now)
+bool GlobalGhostCommand::poll (double now, const std::function<bool()>& obey)
 {
     lastPoll = now;
     pollDue = false;
@@ -42,7 +42,7 @@ bool GlobalGhostCommand::poll (double now)
         return false;
 
     lastCommand = issued;
-    return true;
+    return obey();
 }
 
 void GlobalGhostCommand::give (double now)

@@ -55,10 +55,13 @@ public:
     */
     bool isPollDue (double now, bool changesReported) const noexcept;
 
-    /** Reads the file under its lock, briefly: true for a newer command than
-        any seen. A busy lock asks for another poll at the next tick.
+    /** Reads the file under its lock, briefly, and for a newer command than
+        any seen calls `obey`, still holding the lock: the copies obeying one
+        command start their ghosts one after another, each seeing the rows of
+        those before it. Returns what `obey` returned, or false. A busy lock
+        asks for another poll at the next tick.
     */
-    bool poll (double now);
+    bool poll (double now, const std::function<bool()>& obey);
 
     /** The user gives the command: written now, or owed while the lock is busy. */
     void give (double now);

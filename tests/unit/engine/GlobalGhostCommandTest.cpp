@@ -25,17 +25,36 @@ TEST_F (GlobalGhostCommandTest, ACopyObeysOnlyCommandsNewerThanItsStartAndItsOwn
 {
     ASSERT_TRUE (GlobalGhostFile::write (file, wall - 60.0));
 
+    int obeyed = 0;
+    const auto obey = [&obeyed]
+    {
+        ++obeyed;
+        return true;
+    };
+
     auto copy = makeCommand();
     copy.ignoreEarlierCommands();
-    EXPECT_FALSE (copy.poll (0.0)) << "issued before it started";
+    EXPECT_FALSE (copy.poll (0.0, obey)) << "issued before it started";
 
     auto other = makeCommand();
     other.give (0.0);
     EXPECT_FALSE (other.isOwed());
-    EXPECT_FALSE (other.poll (10.0)) << "its own command";
+    EXPECT_FALSE (other.poll (10.0, obey)) << "its own command";
+    EXPECT_EQ (obeyed, 0);
 
-    EXPECT_TRUE (copy.poll (10.0));
-    EXPECT_FALSE (copy.poll (20.0)) << "obeyed once";
+    // Obeyed under the file's lock: the next copy waits its turn.
+    auto next = makeCommand();
+    EXPECT_TRUE (copy.poll (10.0,
+                            [&]
+                            {
+                                EXPECT_FALSE (next.poll (10.0, obey));
+                                EXPECT_TRUE (next.isPollWanted());
+                                return obey();
+                            }));
+    EXPECT_EQ (obeyed, 1);
+    EXPECT_TRUE (next.poll (20.0, obey));
+    EXPECT_FALSE (copy.poll (20.0, obey)) << "obeyed once";
+    EXPECT_EQ (obeyed, 2);
 }
 
 TEST_F (GlobalGhostCommandTest, ACommandGivenWhileTheLockIsBusyIsOwedForAMomentOnly)
@@ -46,7 +65,7 @@ TEST_F (GlobalGhostCommandTest, ACommandGivenWhileTheLockIsBusyIsOwedForAMomentO
 
     command.give (1000.0);
     EXPECT_TRUE (command.isOwed());
-    EXPECT_FALSE (command.poll (1000.0));
+    EXPECT_FALSE (command.poll (1000.0, [] { return true; }));
     EXPECT_TRUE (command.isPollWanted()) << "a busy lock asks for another poll";
 
     command.retry (1500.0);
@@ -70,7 +89,7 @@ TEST_F (GlobalGhostCommandTest, ACommandGivenWhileTheLockIsBusyIsOwedForAMomentO
 TEST_F (GlobalGhostCommandTest, TheFileIsPolledWhenItChangesOrItsIntervalIsUp)
 {
     auto command = makeCommand();
-    command.poll (0.0);
+    command.poll (0.0, [] { return true; });
 
     EXPECT_FALSE (command.isPollDue (500.0, false));
     EXPECT_TRUE (command.isPollDue (GlobalGhostCommand::pollInterval, false));
