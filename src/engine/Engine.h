@@ -30,6 +30,20 @@ namespace VELMOR
     through the occupancy files and the global ghost file, and drives the
     window only through WindowHost. Everything runs on the message thread.
 
+    The states and their transitions (EngineState):
+
+        visible --pointer left, after it had been in; another window active--> leaving
+        leaving --pointer back--> visible;  --leaveDelay over--> ghosting
+        ghosting --shrunk, at its parked place--> ghost;  --shrunk elsewhere--> settling
+        settling --glided to its parked place--> ghost
+        ghost --pointer moved onto it--> hoverPending;  --overlap found--> settling or ghost
+        hoverPending --pointer rested hoverDelay, open slot taken--> revealing;  --pointer left--> ghost
+        revealing --grown--> visible
+        ghosting, settling --pointer moved onto it, open slot taken--> revealing
+        ghost, hoverPending, ghosting, settling --activated, open slot taken--> revealing
+        any --global ghost command, lost open slot, requestGhost--> ghosting
+        any --shutdown--> stopped
+
     The engine keeps the states and their transitions. What it asks before a
     transition lives with its collaborators: the window manager's answers to
     its moves (WindowManagerAnswers), when it wakes at rest and which checks
