@@ -275,13 +275,24 @@ void Engine::sharedFileChanged (SharedFile file)
     switch (file)
     {
         case SharedFile::occupancy:
-            // Only a ghost keeps its distance from the others; and this
-            // copy's own heartbeat is no news.
-            if (state != EngineState::ghost || ownOccupancyWrites == occupancyStamps())
+        {
+            // Only a ghost keeps its distance from the others, and an open
+            // window looks whether a copy opening over it asked it to step
+            // aside; this copy's own heartbeat is no news.
+            const auto stamps = occupancyStamps();
+
+            if (state == EngineState::visible && ! settings().pinned && stamps[1] != ownOccupancyWrites[1])
+            {
+                schedule.openSlotMayHaveChanged();
+                break;
+            }
+
+            if (state != EngineState::ghost || ownOccupancyWrites == stamps)
                 return;
 
             schedule.overlapMayHaveChanged();
             break;
+        }
 
         case SharedFile::settings:
             schedule.settingsMayHaveChanged();
@@ -411,6 +422,12 @@ void Engine::start()
     // Nor does it open on a panel.
     visibleBounds = keptOffPanels (visibleBounds);
 
+    // Nor over another copy's window: a second copy started from the same
+    // settings opens beside the first, and where the screen is full of
+    // windows, those it covers step aside into their ghosts.
+    if (const auto place = registry.claimOpeningPlace (visibleBounds, workAreaFor (visibleBounds), settings().pinned))
+        visibleBounds = *place;
+
     persistentState.visible = capturePlacement (visibleBounds, displays);
     alignGhostToVisibleCentre();
 
@@ -488,6 +505,12 @@ void Engine::runTick()
 
     if (globalCommand.isOwed())
         globalCommand.retry (now);
+
+    // Another copy changed the visible file. Where it asks this window to
+    // step aside, the heartbeat writes the claim now rather than when its
+    // interval is up: the claim, under the file's lock, gives the slot up.
+    if (schedule.takeOpenSlotCheck() && state == EngineState::visible && registry.isAskedToStepAside())
+        registry.lastVisibleWrite = 0.0;
 
     if (schedule.isSaveDue (now))
         savePlacementNow();
@@ -1315,6 +1338,12 @@ void Engine::desktopShownChanged (bool shown)
 //==============================================================================
 bool Engine::obeyGlobalGhostCommand()
 {
+    // Every copy is to be a ghost now: a ghost the pointer already rests on
+    // (its hover held back while another copy was open) opens only once the
+    // pointer moves again, as one the command just made does.
+    if (state == EngineState::ghost || state == EngineState::hoverPending)
+        anchorPointer();
+
     if (state == EngineState::ghost || state == EngineState::stopped)
         return false;
 

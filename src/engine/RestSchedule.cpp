@@ -24,7 +24,8 @@ int RestSchedule::period (double now, const Wants& wants) const
     // motion too; so does a check a shared file's change asked for. A ghost
     // looks for another place at once when asked to, otherwise with the
     // heartbeat.
-    if (wants.busy || settingsCheckDue || (wants.ghostMayMove && (overlapCheckDue || lastOverlapCheck <= 0.0)))
+    if (wants.busy || settingsCheckDue || openSlotCheckDue ||
+        (wants.ghostMayMove && (overlapCheckDue || lastOverlapCheck <= 0.0)))
         due = now + busyPeriod;
 
     if (savePending)

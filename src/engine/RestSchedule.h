@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 namespace VELMOR
 {
@@ -70,6 +71,14 @@ public:
     /** Whether an overlap check is due now; taking it counts it as done. */
     bool takeOverlapCheck (double now) noexcept;
 
+    /** The visible occupancy file changed: an open window looks at the next
+        tick whether a copy opening over it asked it to step aside.
+    */
+    void openSlotMayHaveChanged() noexcept { openSlotCheckDue = true; }
+
+    /** Whether the open slot is to be looked at now; taking it counts it as done. */
+    bool takeOpenSlotCheck() noexcept { return std::exchange (openSlotCheckDue, false); }
+
     /** The settings file changed: another copy's settings are read at the next tick. */
     void settingsMayHaveChanged() noexcept { settingsCheckDue = true; }
 
@@ -90,6 +99,7 @@ public:
 private:
     bool overlapCheckDue = false;
     bool settingsCheckDue = false;
+    bool openSlotCheckDue = false;
     bool savePending = false;
     double lastOverlapCheck = 0.0;
     double lastSettingsCheck = 0.0;

@@ -193,6 +193,27 @@ Resolution CollisionResolver::settledPlace (juce::Rectangle<int> current,
     return { fitted, fitted != current, true };
 }
 
+Resolution CollisionResolver::openingPlace (juce::Rectangle<int> preferred,
+                                            const std::vector<juce::Rectangle<int>>& open,
+                                            const std::vector<juce::Rectangle<int>>& pinned, juce::Rectangle<int> area,
+                                            int gap)
+{
+    auto windows = open;
+    windows.insert (windows.end(), pinned.begin(), pinned.end());
+
+    // The place the user left the window in is kept while no open window
+    // lies under it, even part off the screen.
+    if (! isBlocked (preferred, windows, 0))
+        return { preferred, false, false };
+
+    const auto beside = nearestAvailable (preferred, windows, area, gap);
+
+    if (! beside.overlapping)
+        return beside;
+
+    return nearestAvailable (preferred, pinned, area, gap);
+}
+
 int CollisionResolver::overlapArea (juce::Rectangle<int> rectangle, const std::vector<juce::Rectangle<int>>& occupied)
 {
     return overlapScore (rectangle, occupied);

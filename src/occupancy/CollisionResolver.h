@@ -45,6 +45,19 @@ public:
     static Resolution settledPlace (juce::Rectangle<int> current, const std::vector<juce::Rectangle<int>>& occupied,
                                     juce::Rectangle<int> area, int gap);
 
+    /** Where a window that opens at preferred goes among the windows that
+        are already open: where it is asked for, as it is, while it covers
+        none of them; otherwise the nearest place inside area that keeps gap
+        pixels clear of every one (as nearestAvailable finds it). Where no
+        such place exists, the open windows that may step aside (open, not
+        pinned) are not counted, and the answer is the nearest place that
+        keeps clear of the pinned ones (or overlaps them least, with
+        overlapping set): the open windows it then covers are to step aside.
+    */
+    static Resolution openingPlace (juce::Rectangle<int> preferred, const std::vector<juce::Rectangle<int>>& open,
+                                    const std::vector<juce::Rectangle<int>>& pinned, juce::Rectangle<int> area,
+                                    int gap);
+
     /** The sum of the areas the rectangle shares with each occupied
         rectangle (the gap not counted), as the least-overlap search scores it.
     */

@@ -198,13 +198,18 @@ bool GhostRegistry::refreshEntries (HeldJsonFile& file, const std::vector<Occupa
     return writeEntries (file.target, rows);
 }
 
-void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double) const
+void GhostRegistry::removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const
 {
     // A copy that ended without removing its row (killed, or its lock busy
-    // at quit) holds nothing up from the moment its process is gone.
-    rows.erase (
-        std::remove_if (rows.begin(), rows.end(), [] (const OccupancyEntry& row) { return ! writerExists (row); }),
-        rows.end());
+    // at quit) holds nothing up from the moment its process is gone. A row
+    // marked to step aside that its copy no longer refreshes was left by a
+    // copy that went to its ghost without removing it (its lock was busy).
+    rows.erase (std::remove_if (rows.begin(), rows.end(),
+                                [now] (const OccupancyEntry& row) {
+                                    return ! writerExists (row) ||
+                                           (row.kind == OccupancyKind::ghost && isStale (row, now));
+                                }),
+                rows.end());
 }
 
 void GhostRegistry::removeStaleEntries (std::vector<OccupancyEntry>& rows, double now)
@@ -274,6 +279,15 @@ bool GhostRegistry::visibleSlotTakenWhileStale (const std::vector<OccupancyEntry
                             return row.owner != ownerId && row.kind == OccupancyKind::visible && ! isStale (row, now) &&
                                    row.order > lastRan;
                         });
+}
+
+bool GhostRegistry::askedToStepAside (const std::vector<OccupancyEntry>& rows) const
+{
+    // A copy writes no ghost row to the visible file: such a row is one of
+    // this copy's, marked by a copy that opened over its window.
+    return std::any_of (rows.begin(), rows.end(),
+                        [this] (const OccupancyEntry& row)
+                        { return row.owner == ownerId && row.kind == OccupancyKind::ghost; });
 }
 
 std::vector<juce::Rectangle<int>> GhostRegistry::otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const
@@ -358,7 +372,7 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
 
     // A copy that was stopped while it was the window finds that another took
     // the slot in the meantime: it gives the slot up instead of coming back.
-    if (! exclusive && ! pinned && visibleSlotTakenWhileStale (rows, now))
+    if (! exclusive && ! pinned && (visibleSlotTakenWhileStale (rows, now) || askedToStepAside (rows)))
     {
         visibleSlotLost = true;
         return false;
@@ -387,6 +401,44 @@ bool GhostRegistry::writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned,
         lastVisibleWrite = now;
 
     return true;
+}
+
+std::optional<juce::Rectangle<int>> GhostRegistry::claimOpeningPlace (juce::Rectangle<int> preferred,
+                                                                      juce::Rectangle<int> area, bool pinned)
+{
+    const UserInterProcessLock::ScopedLockType scoped (visibleLock, UserInterProcessLock::briefly);
+
+    if (! scoped.isLocked())
+        return std::nullopt;
+
+    auto rows = readEntries (visibleFile);
+    const auto now = currentTime();
+    removeDeadVisibleEntries (rows, now);
+    eraseOwnEntries (rows);
+
+    // A stopped copy's window still shows, so it is kept clear of as well;
+    // a window already asked to step aside is on its way to its ghost.
+    std::vector<juce::Rectangle<int>> open, fixed;
+
+    for (const auto& row : rows)
+        if (row.kind == OccupancyKind::visible)
+            open.push_back (row.bounds);
+        else if (row.kind == OccupancyKind::pinned)
+            fixed.push_back (row.bounds);
+
+    const auto place = CollisionResolver::openingPlace (preferred, open, fixed, area, ghostGap).bounds;
+
+    for (auto& row : rows)
+        if (row.kind == OccupancyKind::visible && row.bounds.intersects (place))
+            row.kind = OccupancyKind::ghost;
+
+    rows.push_back (makeOwnEntry (place, now, pinned ? OccupancyKind::pinned : OccupancyKind::visible));
+    visibleSlotLost = false;
+
+    if (writeEntries (visibleFile, rows))
+        lastVisibleWrite = now;
+
+    return place;
 }
 
 void GhostRegistry::claimVisible (juce::Rectangle<int> bounds, bool pinned)

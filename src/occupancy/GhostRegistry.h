@@ -83,7 +83,8 @@ public:
     bool writeEntries (const juce::File& file, const std::vector<OccupancyEntry>& rows);
 
     /** Erases the dead rows, keeping the order of the rest: rows whose writer
-        has gone (pid 0 or less, or no such process), whatever their age. A
+        has gone (pid 0 or less, or no such process), whatever their age, and
+        stale rows marked to step aside (see claimOpeningPlace()). Any other
         stale row of a process that still exists (stopped, or hung) stays.
     */
     void removeDeadVisibleEntries (std::vector<OccupancyEntry>& rows, double now) const;
@@ -117,13 +118,26 @@ public:
         other copy holds a live visible row (one refreshed within the stale
         age: a stopped copy's row stays in the file but holds no slot).
         A claim that is not exclusive, for an unpinned window whose own row
-        went stale while another copy took the slot, is refused too and marks
+        went stale while another copy took the slot, or that an opening copy
+        asked to step aside (claimOpeningPlace()), is refused too and marks
         the slot as lost (see hasLostVisibleSlot()).
         Returns true when the claim stands: the own row was written, or could
         not be (a full disk) and is written by the next claim or heartbeat
         that can; false when refused or when the lock was not available.
     */
     bool writeVisibleClaim (juce::Rectangle<int> bounds, bool pinned, bool exclusive);
+
+    /** Records this copy, as it opens, as a window in the visible file, at
+        the place CollisionResolver::openingPlace() finds for preferred inside
+        area among the other copies' windows (every visible and pinned row,
+        ghostGap pixels apart). An unpinned window that this place still
+        covers (a screen full of windows) is asked to step aside: its row's
+        kind becomes ghost, which its own next claim reads as the slot lost
+        (see hasLostVisibleSlot()). Returns the place; nothing, with the file
+        untouched, when the visible file's lock is not available.
+    */
+    std::optional<juce::Rectangle<int>> claimOpeningPlace (juce::Rectangle<int> preferred, juce::Rectangle<int> area,
+                                                           bool pinned);
 
     /** Records this copy as a window in the visible file, then in the ghost file. */
     void claimVisible (juce::Rectangle<int> bounds, bool pinned);
@@ -180,10 +194,18 @@ public:
 
     /** True when this copy, shown as an unpinned window, was stopped for
         longer than the stale age and another copy took the visible slot
-        meanwhile: it should give the slot up. Cleared by its next written
+        meanwhile, or when a copy that opened over it found no other place:
+        it should give the slot up. Cleared by its next written
         visible row and by releaseAll().
     */
     bool hasLostVisibleSlot() const noexcept { return visibleSlotLost; }
+
+    /** True when the visible file, read without its lock, holds this copy's
+        row marked by a copy that opened over its window (see
+        claimOpeningPlace()): its next claim gives the slot up. A cheap look
+        for an open window to take after another copy changed the file.
+    */
+    bool isAskedToStepAside() const { return askedToStepAside (readEntries (visibleFile)); }
 
     //==============================================================================
     /** This copy's owner id: the application identifier, "-", and 32 hexadecimal digits. */
@@ -211,6 +233,7 @@ private:
     void eraseOwnEntries (std::vector<OccupancyEntry>& rows) const;
     bool anotherCopyIsVisible (const std::vector<OccupancyEntry>& rows, double now) const;
     bool visibleSlotTakenWhileStale (const std::vector<OccupancyEntry>& rows, double now) const;
+    bool askedToStepAside (const std::vector<OccupancyEntry>& rows) const;
     std::vector<juce::Rectangle<int>> otherCopiesBounds (const std::vector<OccupancyEntry>& rows) const;
     void replaceOwnGhostEntry (juce::Rectangle<int> bounds, OccupancyKind kind);
 

@@ -296,6 +296,31 @@ TEST_F (EngineActionsTest, ACommandArrivingWhileLeavingGhostsAtOnce)
     EXPECT_EQ (state(), EngineState::ghosting);
 }
 
+TEST_F (EngineActionsTest, AGhostThePointerRestsOnOpensAfterACommandOnlyOnceThePointerMovesAgain)
+{
+    startEngine();
+    ghostTheWindow();
+    auto& open = otherCopy();
+    open.claimVisible ({ 1400, 400, 420, 620 }, false);
+
+    // The pointer comes to rest on the ghost while another copy is open: the
+    // hover waits for the open slot.
+    host.pointer = host.bounds.getCentre();
+    runFor (Engine::hoverDelay + 100);
+    ASSERT_EQ (state(), EngineState::ghost);
+
+    // Every copy is told to ghost, and the open one lets its slot go.
+    ASSERT_TRUE (GlobalGhostFile::write (globalGhostFile(), wall + 1.0));
+    tickAfter (250);
+    open.releaseAll();
+    runFor (Engine::hoverDelay + Engine::revealDuration + 500);
+    EXPECT_EQ (state(), EngineState::ghost);
+
+    host.pointer += { 3, 3 };
+    runFor (Engine::hoverDelay + Engine::revealDuration + 100);
+    EXPECT_EQ (state(), EngineState::visible);
+}
+
 TEST_F (EngineActionsTest, ACommandGivenWhileItsLockIsBusyIsWrittenOnceTheLockIsFree)
 {
     startEngine();

@@ -16,6 +16,7 @@ class GhostDragTest(AppTestCase):
         self.write_settings(home, SAVED_WINDOW)
         self.display.xdotool("mousemove", "--sync", 1900, 1060)
         still, dragged = self.launch(home), self.launch(home)
+        dragged.move_onto(SAVED_WINDOW)  # it opened beside the other
         title = dragged.content_point(150, 20)
         dragged.drag(title, (title[0] + 600, title[1]))
         window = dragged.wait_for_geometry((SAVED_WINDOW[0] + 600,) + SAVED_WINDOW[1:])

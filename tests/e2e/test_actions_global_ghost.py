@@ -40,7 +40,10 @@ class GlobalGhostTest(AppTestCase):
         # the screen): the command needs no leave.
         self.display.xdotool("mousemove", "--sync", 1900, 1060)
         apps = [self.launch(home) for _ in range(3)]
-        # The last copy started is on top and holds the keyboard focus.
+        # Each opened beside the others; the user stacks them on the saved
+        # place. The last copy started is on top and holds the keyboard focus.
+        for app in apps[1:]:
+            app.move_onto(SAVED_WINDOW)
         typed_into = apps[-1]
         typed_into.wait_for_focus()
         time.sleep(0.5)

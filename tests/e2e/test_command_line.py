@@ -95,6 +95,9 @@ class CommandLineTest(AppTestCase):
         self.write_settings(home, SAVED_WINDOW)
         self.display.xdotool("mousemove", "--sync", 1900, 1060)
         apps = [self.launch(home) for _ in range(3)]
+        # Each opened beside the others; the user stacks them on the saved place.
+        for app in apps[1:]:
+            app.move_onto(SAVED_WINDOW)
         time.sleep(0.5)
         for app in apps:
             self.assertEqual(app.geometry(), SAVED_WINDOW)

@@ -111,7 +111,7 @@ class CrowdTest(DesktopTestCase):
             if all_ghosts:
                 opened += [(round(samples[-1][0], 1), row["pid"]) for row in rows]
             time.sleep(0.2)
-        self.assertTrue(all_ghosts, f"{what}: copies stayed open")
+        self.assertTrue(all_ghosts, f"{what}: copies stayed open, rows {[(r['pid'], r['kind']) for r in rows]}")
 
         last_move = 0.0
         moved_late = set()

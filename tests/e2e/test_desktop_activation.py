@@ -83,7 +83,8 @@ class ActivationRevealsTest(PointerDesktopTestCase):
         self.pointer.glide(FAR_AWAY)
         home = self.new_home()
         first = self.launch(home)
-        second = self.launch(home)  # on top of the first, with the keyboard
+        second = self.launch(home)  # with the keyboard
+        second.move_onto(first.geometry())  # the user puts it on the first
         wait_until_active(self.display, second.window)
         subprocess.run([APP_PATH, "--ghost-all"], env=dict(self.display.env, HOME=home), check=True, timeout=30,
                        capture_output=True)

@@ -84,7 +84,11 @@ class WindowManagerRestartTest(WorkAreaHelpers, PointerDesktopTestCase):
         before = [app.geometry() for app in apps]
         sink = KeySink(self.display, self.artefacts, geometry="500x300+1300+700")
         self.addCleanup(sink.stop)
-        self.pointer.glide(sink.centre)
+        # The copies opened side by side, so their ghosts may lie on part of
+        # the sink: the click goes to its point farthest from every ghost.
+        spot = max(((x, y) for x in range(1320, 1800, 20) for y in range(720, 1000, 20)),
+                   key=lambda p: min(distance_to(g, p) for g in before))
+        self.pointer.glide(spot)
         self.display.xdotool("click", "1")
         wait_until_active(self.display, sink.window)
 

@@ -89,7 +89,8 @@ class GhostingTest(AppTestCase):
             with self.subTest(f"{signal.Signals(signum).name}, {'ghost' if as_ghost else 'window'}"):
                 home = self.new_home()
                 other = self.launch(home)
-                app = self.launch(home)  # on top of the other, at the same place
+                app = self.launch(home)
+                app.move_onto(other.geometry())  # on top of the other, at the same place
                 if as_ghost:
                     app.enter_and_leave()
                     ghost = app.wait_for_ghost()

@@ -36,13 +36,18 @@ class Sampler(threading.Thread):
 
 class GhostingCopiesTest(AppTestCase):
     def launch_copies(self, count):
-        """Starts copies one after the other from one saved window place; they
-        open stacked on each other, the last one on top."""
+        """Starts copies one after the other from one saved window place; each
+        opens beside the windows already open and is put on the saved place
+        by the user: they lie stacked on each other, the last one on top."""
         home = self.new_home()
         self.write_settings(home, SAVED_WINDOW)
-        apps = [self.launch(home) for _ in range(count)]
-        for app in apps:
-            self.assertEqual(app.geometry(), SAVED_WINDOW)
+        apps = []
+        for _ in range(count):
+            app = self.launch(home)
+            if apps:
+                self.assertNotEqual(app.geometry(), SAVED_WINDOW, "a copy opened on another copy's window")
+                app.move_onto(SAVED_WINDOW)
+            apps.append(app)
         return apps
 
     def ghost_all(self, apps):

@@ -75,7 +75,8 @@ class InputWhileTickingTest(AppTestCase):
         # engine retrying the hover every tick; the ghost stays closed.
         home = self.new_home()
         other = self.launch(home)
-        app = self.launch(home)  # on top of the other, and it has the keyboard focus
+        app = self.launch(home)  # it has the keyboard focus
+        app.move_onto(other.geometry())  # the user puts it on the other
         app.wait_for_focus()
         title = app.content_point(150, 20)
         app.drag(title, (title[0] + 700, title[1]))

@@ -44,6 +44,7 @@ class RecoveryTestCase(AppTestCase):
         home = self.new_home()
         self.display.xdotool("mousemove", "--sync", *FAR_AWAY)
         apps = [self.launch(home) for _ in range(2)]
+        apps[-1].move_onto(apps[0].geometry())  # it opened beside the other
         apps[-1].wait_for_focus()
         apps[-1].move_pointer(*pointer)
         time.sleep(0.3)

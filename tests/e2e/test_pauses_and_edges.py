@@ -14,6 +14,7 @@ class PauseTest(AppTestCase):
     def test_two_open_copies_stopped_together_stay_open_when_they_continue(self):
         home = self.new_home()
         apps = [self.launch(home), self.launch(home)]
+        apps[1].move_onto(apps[0].geometry())  # it opened beside the other
         x, y = apps[0].content_point(150, 300)
         apps[0].hover((x, y))
         time.sleep(1.0)
@@ -68,6 +69,7 @@ class PanelRowTest(AppTestCase):
         # The other copy starts first, so that it does not start pinned too.
         other = self.launch(home)
         pinned = self.launch(home)
+        pinned.move_onto(other.geometry())  # it opened beside the other
         pinned.click_at(*pinned.header_button_centre("Pin"))
         pinned.click_at(*pinned.header_button_centre("Settings"))
         panel = pinned.wait_for_geometry(lambda g: g[2] > WINDOW_SIZE[0], what="the settings panel to open")

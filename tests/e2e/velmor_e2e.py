@@ -546,6 +546,20 @@ class App:
         self.move_pointer(x + 4, y + 4)
         self.move_pointer(*outside)
 
+    def move_onto(self, rect):
+        """Moves the open window to rect's place as the user would (a copy
+        opens beside the other copies' windows, never on them), and waits
+        until it is there."""
+        self.display.xdotool("windowmove", str(self.window), rect[0], rect[1])
+        geometry = self.wait_for_geometry(tuple(rect), what=f"the window to be moved onto {rect}")
+        # The other copies learn of the move from this copy's rows: until they
+        # say so, the others still see the window where it opened.
+        wait_for(lambda: all(row_rect(row) == tuple(rect)
+                             for rows in (self.occupancy_rows(), self.visible_rows()) for row in self.own_rows(rows))
+                 and self.own_rows(self.visible_rows()),
+                 what=f"pid {self.pid}'s rows to record the window at {rect}")
+        return geometry
+
     def hover(self, point):
         """Moves the pointer onto point in small steps and lets it rest there."""
         x, y = point

@@ -57,6 +57,12 @@ TEST (RestScheduleTest, ACheckAskedForComesAtTheNextTickAndOnlyForAGhostThatMayM
     EXPECT_TRUE (schedule.takeSettingsCheck (now + 1.0));
     EXPECT_FALSE (schedule.takeSettingsCheck (now + 2.0));
 
+    // So is the open slot, once.
+    schedule.openSlotMayHaveChanged();
+    EXPECT_EQ (schedule.period (now, {}), RestSchedule::busyPeriod);
+    EXPECT_TRUE (schedule.takeOpenSlotCheck());
+    EXPECT_FALSE (schedule.takeOpenSlotCheck());
+
     // A tick a moment early still counts.
     EXPECT_TRUE (schedule.takeSettingsCheck (now + RestSchedule::settingsCheckInterval - 10.0));
 }

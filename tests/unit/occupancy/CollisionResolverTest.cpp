@@ -196,5 +196,65 @@ TEST (CollisionResolverSettledPlace, MoreGhostsThanRoomComeToRestWithinAFewRound
     }
 }
 
+TEST (CollisionResolverOpeningPlace, AWindowOpensBesideOpenWindowsOrOverThoseThatStepAside)
+{
+    const Rect area{ 0, 0, 1920, 1080 };
+    const Rect saved{ 750, 230, 420, 620 };
+
+    // Four windows side by side leave no room for a fifth anywhere.
+    std::vector<Rect> full;
+
+    for (const auto x : { 0, 440, 880, 1320 })
+        full.push_back ({ x, 0, 420, 620 });
+
+    struct Case
+    {
+        const char* what;
+        Rect preferred;
+        std::vector<Rect> open, pinned;
+        Rect expected;
+        bool moved, overlapping;
+    };
+
+    // clang-format off
+    const Case cases[]{
+        { "alone: its place as it is, even part off the screen",
+          { 1700, 800, 420, 620 }, {}, {}, { 1700, 800, 420, 620 }, false, false },
+        { "a window near it but not under it: it stays",
+          { 100, 100, 420, 620 }, { { 525, 100, 420, 620 } }, {}, { 100, 100, 420, 620 }, false, false },
+        { "on another window: beside it, a gap apart",
+          saved, { saved }, {}, { 318, 230, 420, 620 }, true, false },
+        { "on a pinned window: beside it too",
+          saved, {}, { saved }, { 318, 230, 420, 620 }, true, false },
+        { "between two windows: the free side",
+          saved, { saved, { 300, 230, 420, 620 } }, {}, { 1182, 230, 420, 620 }, true, false },
+        { "a screen full of windows: its own place, over those that step aside",
+          saved, full, {}, saved, false, false },
+        { "a screen full with a pinned one under it: clear of the pinned one",
+          { 900, 100, 420, 620 }, { full[0], full[1], full[3] }, { full[2] }, { 1312, 100, 420, 620 }, true, false },
+        { "a screen full of pinned windows: the least covered place",
+          saved, {}, full, { 1500, 460, 420, 620 }, true, true },
+    };
+    // clang-format on
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = CollisionResolver::openingPlace (c.preferred, c.open, c.pinned, area, gap);
+
+        EXPECT_EQ (result.bounds, c.expected) << result.bounds.toString();
+        EXPECT_EQ (result.moved, c.moved);
+        EXPECT_EQ (result.overlapping, c.overlapping);
+
+        if (result.moved && ! result.overlapping)
+        {
+            EXPECT_TRUE (area.contains (result.bounds));
+
+            for (const auto& pinned : c.pinned)
+                EXPECT_FALSE (result.bounds.expanded (gap - 1).intersects (pinned));
+        }
+    }
+}
+
 } // namespace
 } // namespace VELMOR
