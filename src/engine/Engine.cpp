@@ -123,6 +123,18 @@ bool Engine::takeWindowManagerPlacement (double now)
         return false;
     }
 
+    // A place the engine asked for before its last one, reported once the
+    // window manager has gone quiet, is where the window was put back (read
+    // while the window manager was behind), not where the window manager
+    // keeps it: the window is asked again for its place, a few times at most.
+    if (answer->onTheWay && (state == EngineState::ghost || state == EngineState::visible) &&
+        answers.asksAgainAfterPutBack())
+    {
+        moveWindow (answer->asked);
+        awaitWindowManager (answer->asked);
+        return false;
+    }
+
     // The window manager keeps the window elsewhere: the engine takes the
     // place it was given, and looks for places where it allows them.
     const auto actual = answer->actual;
@@ -1012,7 +1024,22 @@ void Engine::windowBoundsChanged()
 
     const auto current = host.windowBounds();
 
-    if (answers.isOnTheWay (current, now) || restoreAskedSize (current))
+    if (answers.isOnTheWay (current, now))
+    {
+        // A place passed on the way (a frame of a shrink, a growth or a
+        // glide) is no place to rest at, even reported after the window
+        // manager seemed to have answered (the window put back where it was
+        // read while the window manager was behind): once the reports stop,
+        // the window is given its own place again (see
+        // takeWindowManagerPlacement).
+        if (state == EngineState::ghost || state == EngineState::visible)
+            if (const auto asked = answers.latestAsked (now))
+                awaitWindowManager (*asked);
+
+        return;
+    }
+
+    if (restoreAskedSize (current))
         return;
 
     if (state == EngineState::ghost)

@@ -73,6 +73,15 @@ void WindowManagerAnswers::refused (const Answer& answer, const DisplayList::Dis
     learned->allowed = GhostGeometry::allowedAfterMove (learned->allowed, answer.asked, answer.actual);
 }
 
+bool WindowManagerAnswers::asksAgainAfterPutBack() noexcept
+{
+    if (keepsRefusing())
+        return false;
+
+    ++refusedMoves;
+    return true;
+}
+
 void WindowManagerAnswers::workAreaChanged()
 {
     allowedAreas.clear();

@@ -111,6 +111,17 @@ public:
     */
     void refused (const Answer& answer, const DisplayList::Display* display);
 
+    /** The window was put back at a place the engine asked for before its
+        last one (read while the window manager was behind, and sent again):
+        whether to ask for the place once more. Each time counts as a refused
+        move, so a window manager that keeps the window there has its way
+        after maximumRefusals.
+    */
+    bool asksAgainAfterPutBack() noexcept;
+
+    /** The place the engine asked for last, if any lately (see AskedPlaces). */
+    std::optional<juce::Rectangle<int>> latestAsked (double now) const { return askedPlaces.latest (now); }
+
     /** The window manager refused the engine's moves maximumRefusals times in a row. */
     bool keepsRefusing() const noexcept { return refusedMoves >= maximumRefusals; }
 

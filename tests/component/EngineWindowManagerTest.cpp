@@ -211,7 +211,7 @@ TEST_F (EngineWindowManagerTest, AGhostWaitingForAWindowManagerFarBehindKeepsIts
     expectAtRest ("after a window manager far behind");
 }
 
-TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRestsStartsNoMove)
+TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRestsStartsNoGlide)
 {
     startEngine();
     keepOtherCopyAlive();
@@ -224,8 +224,9 @@ TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRes
 
     // A window manager busy with many copies reports a place the ghost had
     // on its way, on the other ghost, after it answered the last move.
-    const auto onTheWay = std::find_if (host.moves.begin(), host.moves.end(), [] (const Rect& r)
-                                        { return r.getWidth() == 210 && r.intersects (otherGhost); });
+    const auto onTheWay = std::find_if (
+        host.moves.begin(), host.moves.end(),
+        [] (const Rect& r) { return r.getWidth() == 210 && r.getHeight() == 310 && r.intersects (otherGhost); });
     ASSERT_NE (onTheWay, host.moves.end());
     host.bounds = *onTheWay;
     engine->windowBoundsChanged();
@@ -234,10 +235,61 @@ TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRes
     live (3.0 * Engine::overlapCheckInterval);
 
     // The ghost is still where it was sent: no glide off a place it only
-    // passed, which would give the window manager more to work through.
-    EXPECT_EQ (host.moves.size(), movesBefore);
+    // passed, which would give the window manager more to work through. The
+    // window left there is asked back once the window manager is quiet.
+    EXPECT_TRUE (std::all_of (host.moves.begin() + (long) movesBefore, host.moves.end(),
+                              [rest] (const Rect& r) { return r == rest; }));
+    EXPECT_EQ (host.bounds, rest);
     EXPECT_EQ (access().ghostTarget(), rest);
     EXPECT_EQ (ownRow().bounds, rest);
+}
+
+TEST_F (EngineWindowManagerTest, AWindowPutBackAtAFrameOfItsShrinkOrGrowthAfterItRestsIsGivenItsOwnSizeAgain)
+{
+    // Many copies start at once: the window, read while the window manager
+    // was still behind, is put back at a frame it passed, after the window
+    // manager seemed to have answered the engine's last move.
+    for (const auto ghost : { true, false })
+    {
+        SCOPED_TRACE (ghost ? "the ghost" : "the open window");
+        startEngine();
+        keepOtherCopyAlive();
+        host.bounds = { 100, 0, 420, 620 };
+        engine->windowBoundsChanged();
+        enterAndLeave();
+        live (2000.0);
+        expectAtRest ("after the shrink");
+
+        // The frames of the shrink, or of the growth that follows.
+        const auto framesFrom = ghost ? 0 : (long) host.moves.size();
+
+        if (! ghost)
+        {
+            pointAt (host.bounds.getCentre() + juce::Point<int> (1, 1));
+            live (1000.0);
+            ASSERT_EQ (state(), EngineState::visible);
+        }
+
+        const auto rest = host.bounds;
+        const auto frame = std::find_if (host.moves.begin() + framesFrom, host.moves.end(),
+                                         [] (const Rect& r) { return r.getWidth() > 210 && r.getWidth() < 420; });
+        ASSERT_NE (frame, host.moves.end());
+
+        host.moveByWindowManager (*frame);
+        live (3.0 * WindowManagerAnswers::answerLimit);
+
+        EXPECT_EQ (host.bounds, rest);
+        EXPECT_EQ (state(), ghost ? EngineState::ghost : EngineState::visible);
+
+        if (ghost)
+            EXPECT_EQ (ownRow().bounds, rest);
+
+        engine.reset();
+        ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                         .getChildFile ("VELMOR")
+                         .deleteRecursively());
+        host.moves.clear();
+    }
 }
 
 TEST_F (EngineWindowManagerTest, AWindowReadAtASizeItWasNeverGivenIsGivenItsOwnAgainAndThatSizeIsNeverSaved)

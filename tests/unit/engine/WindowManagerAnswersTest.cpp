@@ -71,6 +71,10 @@ TEST (WindowManagerAnswersTest, RefusedMovesNarrowTheAllowedAreaAndStopTheGhostA
     EXPECT_TRUE (answers.keepsRefusing());
     EXPECT_EQ (answers.allowedArea (display).getY(), 30);
 
+    // A window put back at a place on the way is asked again only while the
+    // window manager has not refused the engine's moves too often.
+    EXPECT_FALSE (answers.asksAgainAfterPutBack());
+
     // A place on the way says nothing of what is allowed; another display
     // keeps its own area.
     const DisplayList::Display other{ { 1920, 0, 1280, 1024 }, { 1920, 0, 1280, 1024 } };
@@ -80,6 +84,7 @@ TEST (WindowManagerAnswersTest, RefusedMovesNarrowTheAllowedAreaAndStopTheGhostA
     // An accepted move ends the run of refusals; a new work area forgets the rest.
     answers.accepted();
     EXPECT_FALSE (answers.keepsRefusing());
+    EXPECT_TRUE (answers.asksAgainAfterPutBack());
     answers.workAreaChanged();
     EXPECT_EQ (answers.allowedArea (display), display.userArea);
 }
