@@ -9,8 +9,6 @@
 #include <cmath>
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace VELMOR
 {
 
@@ -18,9 +16,10 @@ Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, 
     : host (hostToDrive)
     , descriptor (std::move (descriptorToUse))
     , sources (std::move (sourcesToUse))
-    , store (descriptor.identifier)
-    , registry (descriptor.identifier, sources.wallClockSeconds)
-    , globalCommand ([this] { return registry.currentTime(); })
+    , files (descriptor.identifier, sources.wallClockSeconds)
+    , places ([this] { return sources.displays ? sources.displays() : DisplayList::fromDesktop(); },
+              [this] { return settings().ghostScale; }, descriptor.minimumGhostSize)
+    , globalCommand ([this] { return registry().currentTime(); })
 {
 }
 
@@ -41,42 +40,11 @@ bool Engine::isShiftHeld() const
                                : juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown();
 }
 
-DisplayList Engine::currentDisplays() const
-{
-    return sources.displays ? sources.displays() : DisplayList::fromDesktop();
-}
-
-juce::Rectangle<int> Engine::workAreaFor (juce::Rectangle<int> area) const
-{
-    const auto displays = currentDisplays();
-    const auto* display = displays.displayFor (area);
-
-    if (display == nullptr)
-        return fallbackWorkArea();
-
-    return answers.allowedArea (*display);
-}
-
-juce::Rectangle<int> Engine::keptOffPanels (juce::Rectangle<int> bounds) const
-{
-    const auto displays = currentDisplays();
-
-    if (const auto* display = displays.displayFor (bounds))
-        return GhostGeometry::keptOffPanels (bounds, display->totalArea, workAreaFor (bounds));
-
-    return bounds;
-}
-
-SavedPlacement Engine::capture (juce::Rectangle<int> bounds) const
-{
-    return capturePlacement (bounds, currentDisplays());
-}
-
 juce::Rectangle<int> Engine::coveredBounds() const
 {
     // The settings and palette panels are wider than the calculator: the
     // rows carry what the window really covers, so no ghost parks on them.
-    return settingsOpen ? host.windowBounds() : visibleBounds;
+    return settingsOpen ? host.windowBounds() : places.window();
 }
 
 OccupancyKind Engine::ownKind() const noexcept
@@ -90,18 +58,18 @@ void Engine::moveWindow (juce::Rectangle<int> bounds)
     host.setWindowBounds (bounds);
 
     // What the window took: it may anchor or cut the rectangle asked for.
-    answers.movedTo (host.windowBounds(), currentTime());
+    places.answers().movedTo (host.windowBounds(), currentTime());
 }
 
 void Engine::awaitWindowManager (juce::Rectangle<int> asked)
 {
-    answers.await (asked);
-    wakeWithin (busyPeriod);
+    places.answers().await (asked);
+    wakeWithin (RestSchedule::busyPeriod);
 }
 
 bool Engine::takeWindowManagerPlacement (double now)
 {
-    const auto answer = answers.takeAnswer (host.windowBounds(), now);
+    const auto answer = places.answers().takeAnswer (host.windowBounds(), now);
 
     if (! answer.has_value())
         return false;
@@ -112,14 +80,14 @@ bool Engine::takeWindowManagerPlacement (double now)
     // A compositing window manager that fell behind may still show a frame
     // drawn while the window had another size: one more, now that it has
     // caught up.
-    if (state == EngineState::ghost)
+    if (engineState == EngineState::ghost)
         host.presentGhost (settings(), descriptor.ghostLabel);
-    else if (state == EngineState::visible)
+    else if (engineState == EngineState::visible)
         presentCurrentFace();
 
     if (answer->actual == answer->asked)
     {
-        answers.accepted();
+        places.answers().accepted();
         return false;
     }
 
@@ -127,8 +95,8 @@ bool Engine::takeWindowManagerPlacement (double now)
     // window manager has gone quiet, is where the window was put back (read
     // while the window manager was behind), not where the window manager
     // keeps it: the window is asked again for its place, a few times at most.
-    if (answer->onTheWay && (state == EngineState::ghost || state == EngineState::visible) &&
-        answers.asksAgainAfterPutBack())
+    if (answer->onTheWay && (engineState == EngineState::ghost || engineState == EngineState::visible) &&
+        places.answers().asksAgainAfterPutBack())
     {
         moveWindow (answer->asked);
         awaitWindowManager (answer->asked);
@@ -138,24 +106,20 @@ bool Engine::takeWindowManagerPlacement (double now)
     // The window manager keeps the window elsewhere: the engine takes the
     // place it was given, and looks for places where it allows them.
     const auto actual = answer->actual;
-    const auto displays = currentDisplays();
-    answers.refused (*answer, displays.displayFor (answer->asked));
+    const auto displays = places.displays();
+    places.answers().refused (*answer, displays.displayFor (answer->asked));
 
-    if (state == EngineState::ghost)
+    if (engineState == EngineState::ghost)
     {
-        ghostTarget = actual;
-        persistentState.ghost = capture (actual);
-        alignVisibleToGhostCentre();
-        registry.lastGhostWrite = 0.0;
-        registry.heartbeat (actual, OccupancyKind::ghost);
+        places.ghostMovedTo (actual);
+        registry().lastGhostWrite = 0.0;
+        registry().heartbeat (actual, OccupancyKind::ghost);
         schedule.checkOverlapAtOnce();
     }
-    else if (state == EngineState::visible && ! settingsOpen)
+    else if (engineState == EngineState::visible && ! settingsOpen)
     {
-        visibleBounds = actual;
-        persistentState.visible = capture (actual);
-        alignGhostToVisibleCentre();
-        registry.claimVisible (actual, settings().pinned);
+        places.windowMovedTo (actual);
+        registry().claimVisible (actual, settings().pinned);
     }
 
     saveSoon();
@@ -164,13 +128,13 @@ bool Engine::takeWindowManagerPlacement (double now)
 
 bool Engine::restoreAskedSize (juce::Rectangle<int> reported)
 {
-    if (state == EngineState::stopped)
+    if (engineState == EngineState::stopped)
         return false;
 
     // A report of another size than the engine's own is no place to take:
     // the window is asked again for the place it should have, a few times
     // at most.
-    const auto check = answers.checkSize (reported, currentTime());
+    const auto check = places.answers().checkSize (reported, currentTime());
 
     if (check.askAgain.has_value())
     {
@@ -185,21 +149,19 @@ void Engine::keepWindowOffPanels()
 {
     // With the settings panel open, or before the window manager has
     // answered the engine's last move, the check waits.
-    if (settingsOpen || answers.isAwaiting())
+    if (settingsOpen || places.answers().isAwaiting())
         return;
 
     workAreaCheckPending = false;
     const auto current = host.windowBounds();
-    const auto target = keptOffPanels (current);
+    const auto target = places.keptOffPanels (current);
 
     if (target == current)
         return;
 
     moveWindow (target);
-    visibleBounds = target;
-    persistentState.visible = capture (target);
-    alignGhostToVisibleCentre();
-    registry.claimVisible (target, settings().pinned);
+    places.windowMovedTo (target);
+    registry().claimVisible (target, settings().pinned);
     awaitWindowManager (target);
     saveSoon();
 }
@@ -221,27 +183,27 @@ void Engine::savePlacementNow()
 {
     schedule.saved();
 
-    if (state == EngineState::visible)
-        registry.claimVisible (coveredBounds(), settings().pinned);
-    else if (state == EngineState::ghost)
-        registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+    if (engineState == EngineState::visible)
+        registry().claimVisible (coveredBounds(), settings().pinned);
+    else if (engineState == EngineState::ghost)
+        registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
 
-    store.save (persistentState);
+    files.save (persistentState());
 }
 
 void Engine::adoptSharedSettings()
 {
-    const auto shared = store.refresh (persistentState);
+    const auto shared = files.store().refresh (persistentState());
 
     if (! shared.has_value())
         return;
 
-    persistentState.settings = *shared;
+    currentSettings = *shared;
 
     // Timed phases present every frame with the settings anyway.
-    if (state == EngineState::ghost || state == EngineState::hoverPending)
+    if (engineState == EngineState::ghost || engineState == EngineState::hoverPending)
         host.presentGhost (settings(), descriptor.ghostLabel);
-    else if (state == EngineState::visible || state == EngineState::leaving)
+    else if (engineState == EngineState::visible || engineState == EngineState::leaving)
         presentCurrentFace();
 }
 
@@ -257,9 +219,8 @@ void Engine::presentCurrentFace()
 
 void Engine::applyShiftOverride()
 {
-    state = EngineState::ghost;
     anchorPointer();
-    followPointer();
+    followPointer (EngineEvent::shiftHeld);
 }
 
 void Engine::anchorPointer()
@@ -267,21 +228,21 @@ void Engine::anchorPointer()
     pointerWatch.anchorAt (host.pointerScreenPositionNow());
 }
 
-void Engine::followPointer()
+void Engine::followPointer (EngineEvent event)
 {
     pointerWatch.follow (host.pointerScreenPosition(), currentTime());
-    startTimer (ghostPeriod);
+    enter (event);
 }
 
 void Engine::pointerMovedOnScreen()
 {
-    if (state == EngineState::ghost && ! pointerWatch.isFollowing() && ! dragging)
-        followPointer();
+    if (engineState == EngineState::ghost && ! pointerWatch.isFollowing() && ! dragging)
+        followPointer (EngineEvent::pointerFollowed);
 }
 
 void Engine::sharedFileChanged (SharedFile file)
 {
-    if (state == EngineState::stopped)
+    if (engineState == EngineState::stopped)
         return;
 
     switch (file)
@@ -291,15 +252,15 @@ void Engine::sharedFileChanged (SharedFile file)
             // Only a ghost keeps its distance from the others, and an open
             // window looks whether a copy opening over it asked it to step
             // aside; this copy's own heartbeat is no news.
-            const auto stamps = occupancyStamps();
+            const auto news = files.occupancyNews();
 
-            if (state == EngineState::visible && ! settings().pinned && stamps[1] != ownOccupancyWrites[1])
+            if (engineState == EngineState::visible && ! settings().pinned && news.visibleFile)
             {
                 schedule.openSlotMayHaveChanged();
                 break;
             }
 
-            if (state != EngineState::ghost || ownOccupancyWrites == stamps)
+            if (engineState != EngineState::ghost || ! news.anyFile)
                 return;
 
             schedule.overlapMayHaveChanged();
@@ -315,16 +276,16 @@ void Engine::sharedFileChanged (SharedFile file)
             break;
     }
 
-    wakeWithin (busyPeriod);
+    wakeWithin (RestSchedule::busyPeriod);
 }
 
 void Engine::wakeWithin (double milliseconds)
 {
     // Timed phases tick at their own pace anyway.
-    if (state != EngineState::visible && state != EngineState::ghost)
+    if (engineState != EngineState::visible && engineState != EngineState::ghost)
         return;
 
-    const auto wanted = juce::jlimit (1, visiblePeriod, (int) std::ceil (milliseconds));
+    const auto wanted = juce::jlimit (1, RestSchedule::visiblePeriod, (int) std::ceil (milliseconds));
 
     if (! isTimerRunning() || getTimerInterval() > wanted)
         startTimer (wanted);
@@ -336,44 +297,23 @@ int Engine::restingPeriod (double now) const
 
     // A ghost looks at a moving pointer as often as it could have come onto
     // the ghost since the last look.
-    if (state == EngineState::ghost && pointerWatch.isFollowing())
+    if (engineState == EngineState::ghost && pointerWatch.isFollowing())
         wants.pointerLook = pointerWatch.nextLookIn (host.windowBounds(), now);
 
     // The window manager catching up with the engine's last move counts as
     // motion too.
-    wants.busy = answers.isAwaiting() || workAreaCheckPending || globalCommand.isOwed() ||
+    wants.busy = places.answers().isAwaiting() || workAreaCheckPending || globalCommand.isOwed() ||
                  activation.isWaitingForSlot() || globalCommand.isPollWanted();
-    wants.ghostMayMove = state == EngineState::ghost && ! answers.keepsRefusing();
+    wants.ghostMayMove = engineState == EngineState::ghost && ! places.answers().keepsRefusing();
 
     return schedule.period (now, wants);
-}
-
-Engine::FileStamps Engine::occupancyStamps() const
-{
-    // Every write moves a new file over the old one: a new file, a new
-    // modification time.
-    FileStamps stamps{};
-    const juce::File* files[] = { &registry.ghostFile, &registry.visibleFile };
-
-    for (size_t i = 0; i < stamps.size(); ++i)
-    {
-        struct stat info
-        {
-        };
-
-        if (::stat (files[i]->getFullPathName().toRawUTF8(), &info) == 0)
-            stamps[i] = { static_cast<juce::int64> (info.st_ino), static_cast<juce::int64> (info.st_mtim.tv_sec),
-                          static_cast<juce::int64> (info.st_mtim.tv_nsec) };
-    }
-
-    return stamps;
 }
 
 void Engine::rest (double now)
 {
     // What this tick wrote to the occupancy files is not read back as news.
-    ownOccupancyWrites = occupancyStamps();
-    watchSharedFolders();
+    files.noteOwnOccupancyWrites();
+    files.watchAgain();
 
     const auto period = restingPeriod (now);
 
@@ -381,25 +321,42 @@ void Engine::rest (double now)
         startTimer (period);
 }
 
-void Engine::startTimedPhase (EngineState newState, double start, double duration)
+void Engine::enter (EngineEvent event)
 {
-    state = newState;
-    activation.leavingForDeactivationEnds();
-    transitionStart = start;
-    transitionDuration = duration;
-    startTimer (busyPeriod);
+    enter (event, currentTime());
 }
 
-void Engine::startLeaving (double now)
+void Engine::enter (EngineEvent event, double now)
 {
-    startTimedPhase (EngineState::leaving, now, leaveDelay);
+    const auto transition = EngineTransitions::find (engineState, event);
+    jassert (transition.has_value());
+
+    if (! transition.has_value())
+        return;
+
+    const auto from = std::exchange (engineState, transition->to);
+    const auto duration = EngineTransitions::phaseDuration (transition->to);
+
+    if (transition->to != from && duration > 0.0)
+    {
+        // A leave for the keyboard alone is over with any other phase.
+        activation.leavingForDeactivationEnds();
+        transitionStart = now;
+        transitionDuration = duration;
+    }
+
+    const auto period = EngineTransitions::periodOf (transition->timer);
+
+    if (transition->timer == TimerStep::stop)
+        stopTimer();
+    else if (transition->timer != TimerStep::visibleRestKept || ! isTimerRunning() || getTimerInterval() != period)
+        startTimer (period);
 }
 
 void Engine::startHover (double now, juce::Point<int> pointer)
 {
     pointerWatch.hoverRestsAt (pointer);
-    startTimedPhase (EngineState::hoverPending, now, hoverDelay);
-    startTimer (hoverLookPeriod);
+    enter (EngineEvent::pointerOnGhost, now);
 }
 
 void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
@@ -409,95 +366,62 @@ void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
         transitionStart = now;
 }
 
-void Engine::startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration)
+void Engine::startAnimation (EngineEvent event, juce::Rectangle<int> from, juce::Rectangle<int> to)
 {
     transitionFrom = from;
     transitionTo = to;
-    startTimedPhase (newState, currentTime(), duration);
+    enter (event);
 }
 
 //==============================================================================
 void Engine::start()
 {
-    const auto displays = currentDisplays();
-
-    persistentState = store.begin();
-    const auto hasSavedPlace = persistentState.visible.valid;
-    visibleBounds = SettingsStore::recoverToDisplays (persistentState.visible, descriptor.defaultBounds, 32, displays);
-
-    // The first start puts the whole calculator on screen (a saved place is
-    // the user's own and only recovered onto the displays).
-    if (! hasSavedPlace)
-        visibleBounds =
-            GhostGeometry::movedInside (visibleBounds, displays.workAreaFor (visibleBounds, fallbackWorkArea()));
-
-    // Nor does it open on a panel.
-    visibleBounds = keptOffPanels (visibleBounds);
+    const auto saved = files.store().begin();
+    currentSettings = saved.settings;
+    places.restore (saved);
+    auto window = places.startingPlace (saved, descriptor.defaultBounds);
 
     // Nor over another copy's window: a second copy started from the same
     // settings opens beside the first, and where the screen is full of
     // windows, those it covers step aside into their ghosts.
-    if (const auto place = registry.claimOpeningPlace (visibleBounds, workAreaFor (visibleBounds), settings().pinned))
-        visibleBounds = *place;
+    if (const auto place = registry().claimOpeningPlace (window, places.workAreaFor (window), settings().pinned))
+        window = *place;
 
-    persistentState.visible = capturePlacement (visibleBounds, displays);
-    alignGhostToVisibleCentre();
+    places.windowMovedTo (window);
 
-    moveWindow (visibleBounds);
+    moveWindow (window);
     setWindowResizable (true);
     host.presentApplication (settings());
-
-    state = EngineState::visible;
 
     // A command issued before this copy started is not obeyed.
     globalCommand.ignoreEarlierCommands();
 
-    registry.claimVisible (visibleBounds, settings().pinned);
-    startTimer (visiblePeriod);
-    store.save (persistentState);
+    registry().claimVisible (window, settings().pinned);
+    enter (EngineEvent::started);
+    files.save (persistentState());
 
-    folderWatch.onChange = [this] (const juce::File& folder, const juce::String& name)
-    {
-        if (folder == registry.ghostFile.getParentDirectory() &&
-            (name == registry.ghostFile.getFileName() || name == registry.visibleFile.getFileName()))
-            sharedFileChanged (SharedFile::occupancy);
-        else if (folder == store.getFile().getParentDirectory() && name == store.getFile().getFileName())
-            sharedFileChanged (SharedFile::settings);
-        else if (folder == globalCommand.getFile().getParentDirectory() &&
-                 name == globalCommand.getFile().getFileName())
-            sharedFileChanged (SharedFile::globalGhost);
-    };
-
-    watchSharedFolders();
-}
-
-void Engine::watchSharedFolders()
-{
-    folderWatch.watchFolders ({ registry.ghostFile.getParentDirectory(), store.getFile().getParentDirectory(),
-                                globalCommand.getFile().getParentDirectory() });
+    files.watch (globalCommand.getFile(), [this] (SharedFile file) { sharedFileChanged (file); });
 }
 
 void Engine::shutdown()
 {
-    if (state == EngineState::stopped)
+    if (engineState == EngineState::stopped)
         return;
 
-    stopTimer();
+    if (engineState == EngineState::ghost)
+        places.saveGhostAt (host.windowBounds());
+    else if (engineState == EngineState::visible && ! settingsOpen)
+        places.saveWindowAt (host.windowBounds());
 
-    if (state == EngineState::ghost)
-        persistentState.ghost = capture (host.windowBounds());
-    else if (state == EngineState::visible && ! settingsOpen)
-        persistentState.visible = capture (host.windowBounds());
+    enter (EngineEvent::shutdown);
 
     // Every copy quits at once at logout, and each holds a lock for a moment:
     // the final save, the removal of the rows and a global command still
     // owed wait for their locks, up to one bound for all of them.
     const auto wait = UserInterProcessLock::Wait::forAtMost (quitLockWait);
-    store.save (persistentState, wait);
-    registry.releaseAll (wait);
+    files.save (persistentState(), wait);
+    registry().releaseAll (wait);
     globalCommand.settle (wait);
-
-    state = EngineState::stopped;
 }
 
 //==============================================================================
@@ -507,7 +431,7 @@ void Engine::timerCallback()
 
     // At rest the engine wakes only for its heartbeat, or when something
     // falls due; a ghost looks at the pointer while it moves.
-    if (state == EngineState::visible || state == EngineState::ghost)
+    if (engineState == EngineState::visible || engineState == EngineState::ghost)
         rest (currentTime());
 }
 
@@ -521,8 +445,8 @@ void Engine::runTick()
     // Another copy changed the visible file. Where it asks this window to
     // step aside, the heartbeat writes the claim now rather than when its
     // interval is up: the claim, under the file's lock, gives the slot up.
-    if (schedule.takeOpenSlotCheck() && state == EngineState::visible && registry.isAskedToStepAside())
-        registry.lastVisibleWrite = 0.0;
+    if (schedule.takeOpenSlotCheck() && engineState == EngineState::visible && registry().isAskedToStepAside())
+        registry().lastVisibleWrite = 0.0;
 
     if (schedule.isSaveDue (now))
         savePlacementNow();
@@ -532,7 +456,7 @@ void Engine::runTick()
 
     // Where changes to the global ghost file are reported, the poll is only
     // a safety net.
-    const auto changesReported = folderWatch.isWatching (globalCommand.getFile().getParentDirectory());
+    const auto changesReported = files.isGlobalGhostFileWatched();
 
     if (globalCommand.isPollDue (now, changesReported) &&
         globalCommand.poll (now, [this] { return obeyGlobalGhostCommand(); }))
@@ -544,46 +468,47 @@ void Engine::runTick()
         {
             activation.stopWaitingForSlot();
 
-            if (state == EngineState::ghost)
-                followPointer();
+            if (engineState == EngineState::ghost)
+                followPointer (EngineEvent::pointerFollowed);
         }
         else if (revealOnActivation())
             return;
     }
 
     // A minimised window holds no slot and waits to be restored.
-    if (activation.isMinimised() && state == EngineState::visible)
+    if (activation.isMinimised() && engineState == EngineState::visible)
         return;
 
     if (dragging)
     {
-        if (state == EngineState::visible)
-            registry.heartbeat (coveredBounds(), ownKind());
+        if (engineState == EngineState::visible)
+            registry().heartbeat (coveredBounds(), ownKind());
 
         return;
     }
 
     if (schedule.isQuiet (now))
     {
-        if (state == EngineState::visible)
-            registry.heartbeat (coveredBounds(), ownKind());
-        else if (state == EngineState::settling)
+        if (engineState == EngineState::visible)
+            registry().heartbeat (coveredBounds(), ownKind());
+        else if (engineState == EngineState::settling)
             runAnimationStep (now);
-        else if (state == EngineState::ghost)
-            registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+        else if (engineState == EngineState::ghost)
+            registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
 
         return;
     }
 
     // Shift matters only while the pointer may start a hover.
-    if ((state == EngineState::hoverPending || (state == EngineState::ghost && pointerWatch.isFollowing())) &&
+    if ((engineState == EngineState::hoverPending ||
+         (engineState == EngineState::ghost && pointerWatch.isFollowing())) &&
         isShiftHeld())
     {
         applyShiftOverride();
         return;
     }
 
-    switch (state)
+    switch (engineState)
     {
         case EngineState::visible:
             tickVisible (now);
@@ -591,10 +516,7 @@ void Engine::runTick()
 
         case EngineState::leaving:
             if (host.pointerIsInsideWindow())
-            {
-                state = EngineState::visible;
-                startTimer (visiblePeriod);
-            }
+                enter (EngineEvent::pointerBack);
             else if (now - transitionStart >= transitionDuration)
             {
                 startGhostTransition();
@@ -628,16 +550,16 @@ void Engine::tickVisible (double now)
     if (workAreaCheckPending)
         keepWindowOffPanels();
 
-    registry.heartbeat (coveredBounds(), ownKind());
+    registry().heartbeat (coveredBounds(), ownKind());
 
-    if (registry.hasLostVisibleSlot())
+    if (registry().hasLostVisibleSlot())
     {
         startGhostTransition();
         return;
     }
 
     if (! settings().pinned && activation.hasPointerBeenIn() && ! host.pointerIsInsideWindow())
-        startLeaving (now);
+        enter (EngineEvent::pointerLeft, now);
 }
 
 void Engine::tickGhost (double now)
@@ -647,17 +569,17 @@ void Engine::tickGhost (double now)
     // The ghost looks for another place only from where the window manager
     // really put it, and not after the window manager kept it from every
     // place it was given (its row is still refreshed).
-    if (answers.keepsRefusing())
+    if (places.answers().keepsRefusing())
     {
-        registry.heartbeat (host.windowBounds(), OccupancyKind::ghost);
+        registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
     }
-    else if (answers.isAwaiting())
+    else if (places.answers().isAwaiting())
     {
         // A window manager working through a backlog may take longer than
         // the other copies wait for a row: the ghost's row stays alive
         // meanwhile, at the place it was sent to, or another ghost would
         // take that place for a free one.
-        registry.heartbeat (ghostTarget, OccupancyKind::ghost);
+        registry().heartbeat (places.ghostTarget(), OccupancyKind::ghost);
     }
     else if (schedule.takeOverlapCheck (now) && resolveGhostOverlap())
     {
@@ -689,7 +611,7 @@ void Engine::tickGhost (double now)
     // otherwise it may be one the user cannot see (a shell's overview drawn
     // over the ghost).
     if (pointerWatch.hasMoved() && inside && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow()) &&
-        registry.mayBeginHoverAt (pointer))
+        registry().mayBeginHoverAt (pointer))
     {
         startHover (now, pointer);
         return;
@@ -714,27 +636,26 @@ void Engine::tickHover (double now)
         // tick after it.
         if (now - transitionStart < transitionDuration)
         {
-            startTimer (
-                juce::jlimit (1, hoverLookPeriod, (int) std::ceil (transitionStart + transitionDuration - now)));
+            startTimer (juce::jlimit (1, EngineTransitions::hoverLookPeriod,
+                                      (int) std::ceil (transitionStart + transitionDuration - now)));
             return;
         }
 
-        if (registry.claimVisibleFromHover (visibleBounds))
+        if (registry().claimVisibleFromHover (places.window()))
         {
             startVisibleTransition (RevealCause::userPointer);
             return;
         }
     }
 
-    state = EngineState::ghost;
-    followPointer();
+    followPointer (EngineEvent::hoverLapsed);
 }
 
 void Engine::runAnimationStep (double now)
 {
     const auto t = transitionDuration > 0.0 ? (now - transitionStart) / transitionDuration : 1.0;
 
-    if (state == EngineState::ghosting)
+    if (engineState == EngineState::ghosting)
     {
         const auto e = GhostGeometry::ghostingEase (t);
         moveWindow (GhostGeometry::shrinkFrame (transitionFrom, transitionTo, e));
@@ -748,13 +669,13 @@ void Engine::runAnimationStep (double now)
         // A window grown to its full size shows the calculator at once: the
         // last frames of the curve round to that size already, and the user
         // may be typing on it.
-        if (state == EngineState::revealing && frame == transitionTo)
+        if (engineState == EngineState::revealing && frame == transitionTo)
         {
             completeVisibleTransition();
             return;
         }
 
-        const auto frameAlpha = state == EngineState::revealing ? 1.0 - s : 1.0;
+        const auto frameAlpha = engineState == EngineState::revealing ? 1.0 - s : 1.0;
         moveWindow (frame);
         host.presentTransition ({}, 0.0f, static_cast<float> (frameAlpha), settings(), descriptor.ghostLabel);
     }
@@ -762,47 +683,45 @@ void Engine::runAnimationStep (double now)
     if (t < 1.0)
         return;
 
-    if (state == EngineState::settling)
+    if (engineState == EngineState::settling)
         completeGhostTransition();
-    else if (state == EngineState::revealing)
+    else if (engineState == EngineState::revealing)
         completeVisibleTransition();
-    else if (transitionTo == ghostTarget)
+    else if (transitionTo == places.ghostTarget())
         completeGhostTransition();
     else
-        scheduleSettling (transitionTo, ghostTarget);
+        scheduleSettling (transitionTo, places.ghostTarget());
 }
 
 //==============================================================================
 void Engine::startGhostTransition()
 {
-    if (dragging || state == EngineState::ghost || state == EngineState::stopped)
+    if (dragging || engineState == EngineState::ghost || engineState == EngineState::stopped)
         return;
 
     // Already on the way to the ghost, or the ghost itself waiting for the
     // hover delay: a request changes nothing but ends the hover.
-    if (state == EngineState::ghosting || state == EngineState::settling)
+    if (engineState == EngineState::ghosting || engineState == EngineState::settling)
         return;
 
-    if (state == EngineState::hoverPending)
+    if (engineState == EngineState::hoverPending)
     {
-        state = EngineState::ghost;
-        followPointer();
+        followPointer (EngineEvent::ghostRequested);
         return;
     }
 
-    answers.stopAwaiting();
-    answers.forgetRefusals();
+    places.answers().stopAwaiting();
+    places.answers().forgetRefusals();
 
     // From the full window the current rectangle becomes the saved one. A
     // reveal that is turned back keeps the full rectangle it was growing to,
     // so a half-grown window is never saved as the window's placement.
-    const auto fromFullWindow = state == EngineState::visible || state == EngineState::leaving;
+    const auto fromFullWindow = engineState == EngineState::visible || engineState == EngineState::leaving;
 
-    registry.releaseAll();
+    registry().releaseAll();
     host.windowGhosting();
     activation.ghosted();
 
-    stopTimer();
     const auto pointer = host.pointerScreenPositionNow();
     pointerWatch.ghostingStartsAt (pointer);
     pointerWatch.anchorAt (pointer);
@@ -811,17 +730,15 @@ void Engine::startGhostTransition()
     snapshot = host.captureWindowSnapshot();
 
     if (fromFullWindow && ! settingsOpen)
-    {
-        visibleBounds = current;
-        persistentState.visible = capture (current);
-    }
+        places.windowAt (current);
 
     if (fromFullWindow)
         pointerWatch.leftOpenWindowAt (pointer);
 
     settingsOpen = paletteOpen = false;
 
-    placeGhost();
+    places.parkGhost ([this] (juce::Rectangle<int> ghost, juce::Rectangle<int> area)
+                      { return registry().reserveGhost (ghost, area); });
     setWindowResizable (false);
 
     if (animates())
@@ -829,40 +746,15 @@ void Engine::startGhostTransition()
         host.presentTransition (snapshot, 1.0f, 1.0f, settings(), descriptor.ghostLabel);
         const auto from = GhostGeometry::animationStart (current);
         moveWindow (from);
-        startAnimation (
-            EngineState::ghosting, from,
-            GhostGeometry::centredOn (GhostGeometry::centreOf (from), ghostBounds.getWidth(), ghostBounds.getHeight()),
-            ghostingDuration);
+        startAnimation (EngineEvent::shrinkStarts, from,
+                        GhostGeometry::centredOn (GhostGeometry::centreOf (from), places.ghost().getWidth(),
+                                                  places.ghost().getHeight()));
     }
     else
     {
-        moveWindow (ghostTarget);
+        moveWindow (places.ghostTarget());
         completeGhostTransition();
     }
-}
-
-void Engine::placeGhost()
-{
-    ghostBounds = GhostGeometry::ghostOf (visibleBounds, settings().ghostScale, descriptor.minimumGhostSize);
-    const auto area = workAreaFor (ghostBounds);
-    ghostBounds = CollisionResolver::fitInto (ghostBounds, area);
-
-    const auto reserved = registry.reserveGhost (ghostBounds, area);
-
-    if (! reserved.has_value())
-    {
-        ghostTarget = ghostBounds;
-        return;
-    }
-
-    ghostTarget = reserved->bounds;
-
-    if (! reserved->moved)
-        return;
-
-    visibleBounds =
-        CollisionResolver::fitInto (visibleBounds + (ghostTarget.getPosition() - ghostBounds.getPosition()), area);
-    persistentState.visible = capture (visibleBounds);
 }
 
 void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to)
@@ -871,58 +763,42 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
     // a pointer that does not move stays closed.
     pointerWatch.ghostingStartsAt (host.pointerScreenPositionNow());
     snapshot = {};
-    answers.stopAwaiting();
+    places.answers().stopAwaiting();
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
-    startAnimation (EngineState::settling, from, to, settleDuration);
+    startAnimation (EngineEvent::glideStarts, from, to);
 }
 
 void Engine::completeGhostTransition()
 {
-    stopTimer();
     snapshot = {};
-    moveWindow (ghostTarget);
-    awaitWindowManager (ghostTarget);
+    moveWindow (places.ghostTarget());
+    awaitWindowManager (places.ghostTarget());
     host.presentGhost (settings(), descriptor.ghostLabel);
 
-    persistentState.ghost = capture (ghostTarget);
-    store.save (persistentState);
+    places.saveGhostAt (places.ghostTarget());
+    files.save (persistentState());
 
-    state = EngineState::ghost;
     schedule.checkOverlapAtOnce();
     anchorPointer();
-    followPointer();
+    followPointer (EngineEvent::ghostReached);
 }
 
 void Engine::startVisibleTransition (RevealCause cause)
 {
-    if (dragging || state == EngineState::visible || state == EngineState::stopped)
+    if (dragging || engineState == EngineState::visible || engineState == EngineState::stopped)
         return;
 
     host.windowRevealing (cause);
-    stopTimer();
 
     // A window the user activated stays open until the pointer has been in
     // it and left; one the pointer opened leaves as soon as the pointer does.
     activation.opened (cause == RevealCause::activation);
     settingsOpen = paletteOpen = false;
-    answers.stopAwaiting();
+    places.answers().stopAwaiting();
 
     const auto from = host.windowBounds();
-    auto target = SettingsStore::recoverToDisplays (persistentState.visible, visibleBounds, 32, currentDisplays());
-
-    // A window parked mostly off the screen opens around its ghost, where the
-    // pointer is, instead of away from it.
-    const auto ghostCentre = GhostGeometry::centreOf (from);
-
-    if (! target.contains (ghostCentre))
-        target = GhostGeometry::centredOn (ghostCentre, target.getWidth(), target.getHeight());
-
-    // The whole window opens on the ghost's screen, however near an edge the
-    // ghost was put.
-    target = GhostGeometry::movedInside (target, workAreaFor (from));
-
-    visibleBounds = target = keptOffPanels (target);
+    const auto target = places.openFrom (from);
 
     host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
 
@@ -930,8 +806,8 @@ void Engine::startVisibleTransition (RevealCause cause)
     {
         // The growth shows at once, with the frame the first tick would
         // show: the hover's delay is all the wait there is.
-        startAnimation (EngineState::revealing, from, target, revealDuration);
-        runAnimationStep (currentTime() + busyPeriod);
+        startAnimation (EngineEvent::revealStarts, from, target);
+        runAnimationStep (currentTime() + RestSchedule::busyPeriod);
     }
     else
     {
@@ -942,26 +818,24 @@ void Engine::startVisibleTransition (RevealCause cause)
 
 void Engine::completeVisibleTransition()
 {
-    stopTimer();
-    moveWindow (visibleBounds);
+    moveWindow (places.window());
     setWindowResizable (true);
     host.presentApplication (settings());
 
-    persistentState.visible = capture (visibleBounds);
-    state = EngineState::visible;
-    store.save (persistentState);
-    registry.claimVisible (visibleBounds, settings().pinned);
+    places.saveWindowAt (places.window());
+    enter (EngineEvent::revealed);
+    files.save (persistentState());
+    registry().claimVisible (places.window(), settings().pinned);
 
+    // The pointer may have left while the window grew.
     if (! settings().pinned && activation.hasPointerBeenIn() && ! host.pointerIsInsideWindow())
-        startLeaving (currentTime());
-    else
-        startTimer (visiblePeriod);
+        enter (EngineEvent::pointerLeft);
 }
 
 //==============================================================================
 bool Engine::resolveGhostOverlap()
 {
-    if (state != EngineState::ghost)
+    if (engineState != EngineState::ghost)
         return false;
 
     // A window manager still working through the engine's earlier moves
@@ -969,44 +843,23 @@ bool Engine::resolveGhostOverlap()
     // and asking again from a place on the way would only give the window
     // manager more to work through.
     const auto reported = host.windowBounds();
-    const auto current = answers.isOnTheWay (reported, currentTime()) ? ghostTarget : reported;
-    const auto result = registry.reflowGhost (current, workAreaFor (current));
+    const auto current = places.answers().isOnTheWay (reported, currentTime()) ? places.ghostTarget() : reported;
+    const auto result = registry().reflowGhost (current, places.workAreaFor (current));
 
     if (! result.moved)
         return false;
 
-    ghostTarget = result.bounds;
-    persistentState.ghost = capture (ghostTarget);
-    alignVisibleToGhostCentre();
+    places.ghostMovedTo (result.bounds);
 
     // Where no place is free the ghost takes the least crowded one without
     // a glide: in a crowd many copies move at once, and a glide asks the
     // window manager for a new place every frame.
     if (animates() && ! result.overlapping)
-        scheduleSettling (current, ghostTarget);
+        scheduleSettling (current, places.ghostTarget());
     else
         completeGhostTransition();
 
     return true;
-}
-
-void Engine::alignVisibleToGhostCentre()
-{
-    const auto size = persistentState.visible.valid ? persistentState.visible.bounds : visibleBounds;
-    const auto centred = GhostGeometry::centredOn (GhostGeometry::centreOf (persistentState.ghost.bounds),
-                                                   size.getWidth(), size.getHeight());
-
-    // Wherever the ghost was put (by the engine, the window manager or the
-    // user, at a screen's edge), the window it opens into is kept wholly on
-    // the screen, as after a ghost was displaced when it was parked.
-    visibleBounds = GhostGeometry::movedInside (centred, workAreaFor (persistentState.ghost.bounds));
-    persistentState.visible = capture (visibleBounds);
-}
-
-void Engine::alignGhostToVisibleCentre()
-{
-    persistentState.ghost =
-        capture (GhostGeometry::ghostOf (visibleBounds, settings().ghostScale, descriptor.minimumGhostSize));
 }
 
 void Engine::windowBoundsChanged()
@@ -1017,14 +870,14 @@ void Engine::windowBoundsChanged()
     // The window manager may still be catching up with the engine's own
     // moves: where the window is is taken once it has answered.
     const auto now = currentTime();
-    answers.windowReported (now);
+    places.answers().windowReported (now);
 
-    if (answers.isAwaiting())
+    if (places.answers().isAwaiting())
         return;
 
     const auto current = host.windowBounds();
 
-    if (answers.isOnTheWay (current, now))
+    if (places.answers().isOnTheWay (current, now))
     {
         // A place passed on the way (a frame of a shrink, a growth or a
         // glide) is no place to rest at, even reported after the window
@@ -1032,8 +885,8 @@ void Engine::windowBoundsChanged()
         // read while the window manager was behind): once the reports stop,
         // the window is given its own place again (see
         // takeWindowManagerPlacement).
-        if (state == EngineState::ghost || state == EngineState::visible)
-            if (const auto asked = answers.latestAsked (now))
+        if (engineState == EngineState::ghost || engineState == EngineState::visible)
+            if (const auto asked = places.answers().latestAsked (now))
                 awaitWindowManager (*asked);
 
         return;
@@ -1042,25 +895,17 @@ void Engine::windowBoundsChanged()
     if (restoreAskedSize (current))
         return;
 
-    if (state == EngineState::ghost)
-    {
-        persistentState.ghost = capture (current);
-        ghostTarget = current;
-        alignVisibleToGhostCentre();
-    }
-    else if (state == EngineState::visible && ! settingsOpen)
-    {
-        visibleBounds = current;
-        persistentState.visible = capture (current);
-        alignGhostToVisibleCentre();
-    }
+    if (engineState == EngineState::ghost)
+        places.ghostMovedTo (current);
+    else if (engineState == EngineState::visible && ! settingsOpen)
+        places.windowMovedTo (current);
     else
     {
         return;
     }
 
     saveSoon();
-    wakeWithin (saveDelay);
+    wakeWithin (RestSchedule::saveDelay);
 }
 
 void Engine::displaysChanged()
@@ -1068,13 +913,13 @@ void Engine::displaysChanged()
     // The work areas change with the displays.
     workAreaChanged();
 
-    if (dragging || (state != EngineState::visible && state != EngineState::ghost))
+    if (dragging || (engineState != EngineState::visible && engineState != EngineState::ghost))
         return;
 
     // Moved onto its display's work area, never shrunk; what is still whole
     // on a display stays where it is.
     const auto current = host.windowBounds();
-    const auto target = GhostGeometry::movedInside (current, workAreaFor (current));
+    const auto target = GhostGeometry::movedInside (current, places.workAreaFor (current));
 
     if (target == current)
         return;
@@ -1082,19 +927,15 @@ void Engine::displaysChanged()
     moveWindow (target);
     awaitWindowManager (target);
 
-    if (state == EngineState::ghost)
+    if (engineState == EngineState::ghost)
     {
-        ghostTarget = target;
-        persistentState.ghost = capture (target);
-        alignVisibleToGhostCentre();
+        places.ghostMovedTo (target);
         schedule.checkOverlapAtOnce();
     }
     else
     {
-        visibleBounds += target.getPosition() - current.getPosition();
-        persistentState.visible = capture (visibleBounds);
-        alignGhostToVisibleCentre();
-        registry.claimVisible (coveredBounds(), settings().pinned);
+        places.windowMovedTo (places.window() + (target.getPosition() - current.getPosition()));
+        registry().claimVisible (coveredBounds(), settings().pinned);
     }
 
     saveSoon();
@@ -1102,14 +943,14 @@ void Engine::displaysChanged()
 
 void Engine::workAreaChanged()
 {
-    if (state == EngineState::stopped)
+    if (engineState == EngineState::stopped)
         return;
 
     // What the window manager was seen to allow may have changed with it.
-    answers.workAreaChanged();
+    places.answers().workAreaChanged();
     schedule.checkOverlapAtOnce();
     workAreaCheckPending = true;
-    wakeWithin (busyPeriod);
+    wakeWithin (RestSchedule::busyPeriod);
 }
 
 //==============================================================================
@@ -1120,7 +961,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
 
     const auto shift = isShiftHeld();
 
-    switch (state)
+    switch (engineState)
     {
         case EngineState::settling:
             if (shift)
@@ -1129,7 +970,7 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             [[fallthrough]];
         case EngineState::ghosting:
             if (host.pointerScreenPosition() != pointerWatch.ghostingStartPoint() && host.pointerIsInsideWindow() &&
-                registry.claimVisibleFromHover (visibleBounds))
+                registry().claimVisibleFromHover (places.window()))
                 startVisibleTransition (RevealCause::userPointer);
 
             break;
@@ -1164,19 +1005,15 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
         case EngineState::visible:
             activation.pointerCameIn();
 
-            // Every mouse move reports here; restarting a running 250 ms timer
-            // each time would starve the tick (and the heartbeat) while the
-            // pointer keeps moving.
-            if (! isTimerRunning() || getTimerInterval() != visiblePeriod)
-                startTimer (visiblePeriod);
-
+            // Every mouse move reports here; restarting the running timer each
+            // time would starve the tick (and the heartbeat) while the pointer
+            // keeps moving.
+            enter (EngineEvent::pointerIn);
             break;
 
         case EngineState::leaving:
             activation.pointerCameIn();
-            stopTimer();
-            state = EngineState::visible;
-            startTimer (visiblePeriod);
+            enter (EngineEvent::pointerBack);
             break;
 
         case EngineState::revealing:
@@ -1191,7 +1028,7 @@ void Engine::pointerCrossedIn (juce::Point<int> screenPosition)
     // window (the X server kept it there while the compositor had the
     // pointer: an overview, a window switcher), the pointer has come back,
     // moved or not.
-    if (state == EngineState::ghost && ! dragging && ! isShiftHeld() &&
+    if (engineState == EngineState::ghost && ! dragging && ! isShiftHeld() &&
         pointerWatch.cameBackWhereItLeft (screenPosition))
     {
         pointerWatch.markMoved();
@@ -1207,22 +1044,17 @@ void Engine::pointerLeft()
     if (dragging)
         return;
 
-    if (state == EngineState::visible && activation.hasPointerBeenIn() && ! settings().pinned)
-    {
-        startLeaving (currentTime());
-    }
-    else if (state == EngineState::hoverPending)
-    {
-        state = EngineState::ghost;
-        followPointer();
-    }
+    if (engineState == EngineState::visible && activation.hasPointerBeenIn() && ! settings().pinned)
+        enter (EngineEvent::pointerLeft);
+    else if (engineState == EngineState::hoverPending)
+        followPointer (EngineEvent::pointerLeft);
 }
 
 //==============================================================================
 bool Engine::revealOnActivation()
 {
-    const auto closed = state == EngineState::ghost || state == EngineState::hoverPending ||
-                        state == EngineState::ghosting || state == EngineState::settling;
+    const auto closed = engineState == EngineState::ghost || engineState == EngineState::hoverPending ||
+                        engineState == EngineState::ghosting || engineState == EngineState::settling;
 
     if (! closed || dragging)
     {
@@ -1230,7 +1062,7 @@ bool Engine::revealOnActivation()
         return false;
     }
 
-    if (! registry.claimVisibleFromHover (visibleBounds))
+    if (! registry().claimVisibleFromHover (places.window()))
         return false;
 
     startVisibleTransition (RevealCause::activation);
@@ -1242,10 +1074,10 @@ void Engine::windowActivated()
     // The user asked for a hidden window: when it comes back, it opens.
     activation.activated();
 
-    if (dragging || state == EngineState::stopped || activation.isMinimised() || schedule.isQuiet (currentTime()))
+    if (dragging || engineState == EngineState::stopped || activation.isMinimised() || schedule.isQuiet (currentTime()))
         return;
 
-    switch (state)
+    switch (engineState)
     {
         case EngineState::ghost:
         case EngineState::hoverPending:
@@ -1259,16 +1091,15 @@ void Engine::windowActivated()
             {
                 activation.waitForSlot (currentTime());
 
-                if (state == EngineState::ghost)
-                    startTimer (busyPeriod);
+                if (engineState == EngineState::ghost)
+                    enter (EngineEvent::activated);
             }
 
             break;
 
         case EngineState::leaving:
-            state = EngineState::visible;
             activation.activatedWhileLeaving();
-            startTimer (visiblePeriod);
+            enter (EngineEvent::activated);
             break;
 
         case EngineState::visible:
@@ -1282,29 +1113,28 @@ void Engine::windowDeactivated()
 {
     activation.stopWaitingForSlot();
 
-    if (dragging || activation.isMinimised() || settings().pinned || state != EngineState::visible)
+    if (dragging || activation.isMinimised() || settings().pinned || engineState != EngineState::visible)
         return;
 
     if (activation.leavesOnDeactivation (host.pointerIsInsideWindow()))
     {
-        startLeaving (currentTime());
+        enter (EngineEvent::deactivated);
         activation.leavesForDeactivation();
     }
 }
 
 void Engine::windowReappeared()
 {
-    if (state == EngineState::ghost || state == EngineState::hoverPending)
+    if (engineState == EngineState::ghost || engineState == EngineState::hoverPending)
     {
-        state = EngineState::ghost;
         anchorPointer();
-        followPointer();
+        followPointer (EngineEvent::reappeared);
     }
 }
 
 void Engine::windowMinimisedChanged (bool nowMinimised)
 {
-    if (state == EngineState::stopped || nowMinimised == activation.isMinimised())
+    if (engineState == EngineState::stopped || nowMinimised == activation.isMinimised())
         return;
 
     if (nowMinimised)
@@ -1312,16 +1142,13 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
         // The window manager takes the keyboard away just before it hides
         // the window (as it shows the desktop): the leave that started then
         // was the hiding, not the user working elsewhere.
-        activation.minimisedNow (state == EngineState::leaving);
+        activation.minimisedNow (engineState == EngineState::leaving);
 
-        if (state == EngineState::leaving)
-            state = EngineState::visible;
-
-        if (state == EngineState::visible)
+        if (engineState == EngineState::leaving || engineState == EngineState::visible)
         {
             // Hidden, it holds no open slot: another copy may open meanwhile.
-            registry.releaseAll();
-            startTimer (visiblePeriod);
+            enter (EngineEvent::minimised);
+            registry().releaseAll();
         }
 
         return;
@@ -1330,10 +1157,10 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
     if (activation.restored() == ActivationRules::Restored::asItWas)
     {
         // The desktop came back: the window comes back as it was.
-        if (state == EngineState::visible)
+        if (engineState == EngineState::visible)
         {
-            registry.claimVisible (visibleBounds, settings().pinned);
-            startTimer (visiblePeriod);
+            registry().claimVisible (places.window(), settings().pinned);
+            enter (EngineEvent::restored);
         }
         else
         {
@@ -1343,13 +1170,13 @@ void Engine::windowMinimisedChanged (bool nowMinimised)
         return;
     }
 
-    if (state == EngineState::visible)
+    if (engineState == EngineState::visible)
     {
         // Restored: the calculator is shown and stays until the user works
         // elsewhere, as after an activation.
         activation.opened (true);
-        registry.claimVisible (visibleBounds, settings().pinned);
-        startTimer (visiblePeriod);
+        registry().claimVisible (places.window(), settings().pinned);
+        enter (EngineEvent::restored);
     }
     else
     {
@@ -1368,10 +1195,10 @@ bool Engine::obeyGlobalGhostCommand()
     // Every copy is to be a ghost now: a ghost the pointer already rests on
     // (its hover held back while another copy was open) opens only once the
     // pointer moves again, as one the command just made does.
-    if (state == EngineState::ghost || state == EngineState::hoverPending)
+    if (engineState == EngineState::ghost || engineState == EngineState::hoverPending)
         anchorPointer();
 
-    if (state == EngineState::ghost || state == EngineState::stopped)
+    if (engineState == EngineState::ghost || engineState == EngineState::stopped)
         return false;
 
     requestGhost();
@@ -1383,7 +1210,7 @@ void Engine::globalGhostCommand()
     globalCommand.give (currentTime());
 
     if (globalCommand.isOwed())
-        wakeWithin (busyPeriod);
+        wakeWithin (RestSchedule::busyPeriod);
 
     requestGhost();
 }
@@ -1391,16 +1218,16 @@ void Engine::globalGhostCommand()
 //==============================================================================
 void Engine::requestGhost()
 {
-    if (state == EngineState::ghost || state == EngineState::stopped)
+    if (engineState == EngineState::ghost || engineState == EngineState::stopped)
         return;
 
-    if (state == EngineState::visible && settings().pinned)
+    if (engineState == EngineState::visible && settings().pinned)
     {
-        persistentState.settings.pinned = false;
-        registry.claimVisible (visibleBounds, false);
-        startTimer (visiblePeriod);
+        currentSettings.pinned = false;
+        registry().claimVisible (places.window(), false);
+        enter (EngineEvent::pinChanged);
         presentCurrentFace();
-        store.save (persistentState);
+        files.save (persistentState());
     }
 
     startGhostTransition();
@@ -1413,26 +1240,23 @@ void Engine::desktopAnimationsChanged (bool allowed)
 
 void Engine::openSettings()
 {
-    if (state != EngineState::visible)
+    if (engineState != EngineState::visible)
         return;
 
     if (! settingsOpen)
-    {
-        visibleBounds = host.windowBounds();
-        persistentState.visible = capture (visibleBounds);
-    }
+        places.windowAt (host.windowBounds());
 
     settingsOpen = true;
     paletteOpen = false;
-    answers.stopAwaiting();
-    moveWindow (GhostGeometry::settingsPanelFor (visibleBounds, workAreaFor (visibleBounds)));
+    places.answers().stopAwaiting();
+    moveWindow (GhostGeometry::settingsPanelFor (places.window(), places.workAreaFor (places.window())));
     host.presentSettings (settings());
-    registry.claimVisible (coveredBounds(), settings().pinned);
+    registry().claimVisible (coveredBounds(), settings().pinned);
 }
 
 void Engine::openPalette()
 {
-    if (state != EngineState::visible || ! settingsOpen)
+    if (engineState != EngineState::visible || ! settingsOpen)
         return;
 
     paletteOpen = true;
@@ -1441,7 +1265,7 @@ void Engine::openPalette()
 
 void Engine::closePalette()
 {
-    if (state != EngineState::visible || ! settingsOpen)
+    if (engineState != EngineState::visible || ! settingsOpen)
         return;
 
     paletteOpen = false;
@@ -1450,96 +1274,87 @@ void Engine::closePalette()
 
 void Engine::closeSettings()
 {
-    if (state != EngineState::visible || ! settingsOpen)
+    if (engineState != EngineState::visible || ! settingsOpen)
         return;
 
     settingsOpen = paletteOpen = false;
-    moveWindow (visibleBounds);
+    moveWindow (places.window());
     host.presentApplication (settings());
 
     // The window may anchor the calculator at the panel's right edge (the
     // panel was pushed inside the screen, or moved); what it shows is where
     // the window now is, for the rows, the saved placement and the ghost.
-    if (host.windowBounds() != visibleBounds)
-    {
-        visibleBounds = host.windowBounds();
-        persistentState.visible = capture (visibleBounds);
-        alignGhostToVisibleCentre();
-    }
+    if (host.windowBounds() != places.window())
+        places.windowMovedTo (host.windowBounds());
 
-    registry.claimVisible (coveredBounds(), settings().pinned);
-    store.save (persistentState);
+    registry().claimVisible (coveredBounds(), settings().pinned);
+    files.save (persistentState());
 }
 
 void Engine::pinChanged (bool pinned)
 {
-    if (state != EngineState::visible)
+    if (engineState != EngineState::visible)
         return;
 
-    persistentState.settings.pinned = pinned;
-    registry.claimVisible (coveredBounds(), pinned);
-    startTimer (visiblePeriod);
+    currentSettings.pinned = pinned;
+    registry().claimVisible (coveredBounds(), pinned);
+    enter (EngineEvent::pinChanged);
     presentCurrentFace();
-    store.save (persistentState);
+    files.save (persistentState());
 }
 
 void Engine::settingsChanged (Settings newSettings)
 {
-    persistentState.settings = normalised (newSettings);
-    store.save (persistentState);
+    currentSettings = normalised (newSettings);
+    files.save (persistentState());
 
-    if (state == EngineState::ghost)
+    if (engineState == EngineState::ghost)
         host.presentGhost (settings(), descriptor.ghostLabel);
-    else if (state == EngineState::visible)
+    else if (engineState == EngineState::visible)
         presentCurrentFace();
 }
 
 void Engine::dragStarted()
 {
-    if (state == EngineState::stopped || dragging)
+    if (engineState == EngineState::stopped || dragging)
         return;
 
     dragging = true;
     schedule.endQuiet();
-    answers.userTakesWindow();
+    places.answers().userTakesWindow();
 
-    if (state == EngineState::leaving)
-        state = EngineState::visible;
-    else if (state == EngineState::hoverPending)
-        state = EngineState::ghost;
-
-    stopTimer();
+    enter (EngineEvent::dragStarted);
 }
 
 void Engine::dragEnded()
 {
-    if (! dragging || state == EngineState::stopped)
+    if (! dragging || engineState == EngineState::stopped)
         return;
 
     dragging = false;
-    answers.forgetRefusals();
+    places.answers().forgetRefusals();
     windowBoundsChanged();
     schedule.keepQuietFrom (currentTime());
 
     // Where the ghost was dropped is where the pointer rests: it opens only
     // once the pointer moves again, also after gliding off another copy.
-    if (state == EngineState::ghost)
+    if (engineState == EngineState::ghost)
         anchorPointer();
 
-    if (state == EngineState::ghost && resolveGhostOverlap())
+    if (engineState == EngineState::ghost && resolveGhostOverlap())
         return;
 
     if (schedule.isSavePending())
         savePlacementNow();
 
-    if (state == EngineState::ghost)
+    if (engineState == EngineState::ghost)
     {
-        followPointer();
+        followPointer (EngineEvent::dragEnded);
     }
     else
     {
         activation.pointerCameIn();
-        startTimer (visiblePeriod);
+        enter (EngineEvent::dragEnded);
     }
 }
 

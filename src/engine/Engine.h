@@ -5,20 +5,17 @@
 #include "engine/ActivationRules.h"
 #include "engine/EngineSources.h"
 #include "engine/EngineState.h"
+#include "engine/EngineTransitions.h"
 #include "engine/EventLoopTimer.h"
 #include "engine/GlobalGhostCommand.h"
 #include "engine/PointerWatch.h"
 #include "engine/RestSchedule.h"
-#include "engine/WindowManagerAnswers.h"
-#include "occupancy/GhostRegistry.h"
+#include "engine/SharedFiles.h"
+#include "engine/WindowPlaces.h"
 #include "persistence/PersistentState.h"
-#include "persistence/SettingsStore.h"
-#include "persistence/SharedFolderWatch.h"
 #include "persistence/UserInterProcessLock.h"
 
 #include <juce_events/juce_events.h>
-
-#include <array>
 
 namespace VELMOR
 {
@@ -30,19 +27,9 @@ namespace VELMOR
     through the occupancy files and the global ghost file, and drives the
     window only through WindowHost. Everything runs on the message thread.
 
-    The states and their transitions (EngineState):
-
-        visible --pointer left, after it had been in; another window active--> leaving
-        leaving --pointer back--> visible;  --leaveDelay over--> ghosting
-        ghosting --shrunk, at its parked place--> ghost;  --shrunk elsewhere--> settling
-        settling --glided to its parked place--> ghost
-        ghost --pointer moved onto it--> hoverPending;  --overlap found--> settling or ghost
-        hoverPending --pointer rested hoverDelay, open slot taken--> revealing;  --pointer left--> ghost
-        revealing --grown--> visible
-        ghosting, settling --pointer moved onto it, open slot taken--> revealing
-        ghost, hoverPending, ghosting, settling --activated, open slot taken--> revealing
-        any --global ghost command, lost open slot, requestGhost--> ghosting
-        any --shutdown--> stopped
+    The states and their transitions are one table, EngineTransitions
+    (state × event → next state and what the timer does), applied in one
+    place, enter(): every state change goes through it.
 
     The engine keeps the states and their transitions. What it asks before a
     transition lives with its collaborators: the window manager's answers to
@@ -55,47 +42,12 @@ namespace VELMOR
 class Engine : private EventLoopTimer
 {
 public:
-    /** Timer periods, in milliseconds (see RestSchedule). */
-    static constexpr int visiblePeriod = RestSchedule::visiblePeriod;
-    static constexpr int ghostPeriod = RestSchedule::ghostPeriod;
-    static constexpr int busyPeriod = RestSchedule::busyPeriod;
-
-    /** How a ghost looks at a moving pointer (see PointerWatch). */
-    static constexpr double pointerRestTime = PointerWatch::restTime;
-    static constexpr double fastestPointerSpeed = PointerWatch::fastestPointerSpeed;
-    static constexpr int longestLookPeriod = PointerWatch::longestLookPeriod;
-
-    /** Fixed timings, in milliseconds. */
-    static constexpr double leaveDelay = 200.0;
-    static constexpr double ghostingDuration = 260.0;
-    static constexpr double hoverDelay = 130.0;
-
-    /** How often (ms) a waiting hover looks at the pointer: its delay counts
-        from the moment the pointer comes to rest on the ghost, which the
-        window's own pointer reports do not always tell (the see-through
-        inside of a ghost cut to its painted pixels takes no pointer).
-    */
-    static constexpr int hoverLookPeriod = 4;
-    static constexpr double revealDuration = 130.0;
-    static constexpr double settleDuration = 220.0;
-    static constexpr double saveDelay = RestSchedule::saveDelay;
-    static constexpr double overlapCheckInterval = RestSchedule::overlapCheckInterval;
-    static constexpr double settingsCheckInterval = RestSchedule::settingsCheckInterval;
-
-    /** How long (ms) an activation of a ghost waits for the open slot that
-        another copy holds, trying again on every tick.
-    */
-    static constexpr double activationWait = ActivationRules::slotWait;
-
     /** How long, in milliseconds, shutdown() waits in all for the locks of
         its final save and of the removal of this copy's rows: at logout every
         copy quits at once and each holds a lock for a moment, yet logout is
         never held up for long.
     */
     static constexpr double quitLockWait = 1500.0;
-
-    /** Work area used when the desktop reports no display. */
-    static juce::Rectangle<int> fallbackWorkArea() noexcept { return { 0, 0, 1920, 1080 }; }
 
     /** Creates the engine for a window. Reads and writes no file, starts no
         timer and calls nothing on the window.
@@ -180,12 +132,7 @@ public:
     void pointerMovedOnScreen();
 
     /** The shared files another copy may change. */
-    enum class SharedFile
-    {
-        occupancy,  ///< either occupancy file
-        settings,   ///< the settings file
-        globalGhost ///< the global ghost file
-    };
+    using SharedFile = SharedFiles::Kind;
 
     /** A shared file changed on disk (this copy's own writes included). */
     void sharedFileChanged (SharedFile file);
@@ -232,6 +179,21 @@ public:
     /** The user dropped the window or the ghost. */
     void dragEnded();
 
+    /** Where the engine stands. */
+    EngineState state() const noexcept { return engineState; }
+
+    /** The appearance settings in use. */
+    const Settings& settings() const noexcept { return currentSettings; }
+
+    /** What the settings file is to keep: the settings and the saved placements. */
+    PersistentState persistentState() const { return { currentSettings, places.savedWindow(), places.savedGhost() }; }
+
+    /** The files shared with the other running copies. */
+    const SharedFiles& sharedFiles() const noexcept { return files; }
+
+    /** Where the window and its ghost are, and were saved. */
+    const WindowPlaces& windowPlaces() const noexcept { return places; }
+
 private:
     friend struct EngineAccess;
 
@@ -240,28 +202,21 @@ private:
     void tickVisible (double now);
     void tickGhost (double now);
     void tickHover (double now);
-    void followPointer();
+    void followPointer (EngineEvent event);
     void wakeWithin (double milliseconds);
     int restingPeriod (double now) const;
     void rest (double now);
-    void watchSharedFolders();
-    using FileStamps = std::array<std::array<juce::int64, 3>, 2>;
-    FileStamps occupancyStamps() const;
 
+    GhostRegistry& registry() noexcept { return files.registry(); }
     double currentTime() const;
     bool isShiftHeld() const;
-    DisplayList currentDisplays() const;
-    juce::Rectangle<int> workAreaFor (juce::Rectangle<int> area) const;
-    SavedPlacement capture (juce::Rectangle<int> bounds) const;
     juce::Rectangle<int> coveredBounds() const;
     OccupancyKind ownKind() const noexcept;
-    const Settings& settings() const noexcept { return persistentState.settings; }
 
     /** Transitions glide: the user's Animation setting is on and the desktop does not ask for none. */
     bool animates() const noexcept { return settings().animationEnabled && desktopAllowsAnimations; }
     bool desktopAllowsAnimations = true;
 
-    juce::Rectangle<int> keptOffPanels (juce::Rectangle<int> bounds) const;
     void moveWindow (juce::Rectangle<int> bounds);
     void awaitWindowManager (juce::Rectangle<int> asked);
     bool takeWindowManagerPlacement (double now);
@@ -274,55 +229,43 @@ private:
     void adoptSharedSettings();
     void applyShiftOverride();
     void anchorPointer();
-    void startTimedPhase (EngineState newState, double start, double duration);
-    void startLeaving (double now);
+    void enter (EngineEvent event);
+    void enter (EngineEvent event, double now);
     void startHover (double now, juce::Point<int> pointer);
     void hoverPointerAt (juce::Point<int> pointer, double now);
-    void startAnimation (EngineState newState, juce::Rectangle<int> from, juce::Rectangle<int> to, double duration);
+    void startAnimation (EngineEvent event, juce::Rectangle<int> from, juce::Rectangle<int> to);
     void runAnimationStep (double now);
     bool obeyGlobalGhostCommand();
 
     bool revealOnActivation();
 
     void startGhostTransition();
-    void placeGhost();
     void scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to);
     void completeGhostTransition();
     void startVisibleTransition (RevealCause cause);
     void completeVisibleTransition();
     bool resolveGhostOverlap();
-    void alignVisibleToGhostCentre();
-    void alignGhostToVisibleCentre();
 
     WindowHost& host;
     ApplicationDescriptor descriptor;
     EngineSources sources;
-    SettingsStore store;
-    GhostRegistry registry;
-    PersistentState persistentState;
-    EngineState state = EngineState::visible;
+    SharedFiles files;
+    Settings currentSettings;
+    EngineState engineState = EngineState::visible;
     bool settingsOpen = false;
     bool paletteOpen = false;
     bool applyingBounds = false;
     bool dragging = false;
 
-    WindowManagerAnswers answers;
+    WindowPlaces places;
     RestSchedule schedule;
     PointerWatch pointerWatch;
     ActivationRules activation;
     GlobalGhostCommand globalCommand;
 
-    /** The occupancy files as this copy's last tick left them (file number
-        and modification time of each).
-    */
-    FileStamps ownOccupancyWrites{};
-    juce::Rectangle<int> visibleBounds;
-    juce::Rectangle<int> ghostBounds;
-    juce::Rectangle<int> ghostTarget;
     juce::Rectangle<int> transitionFrom;
     juce::Rectangle<int> transitionTo;
     juce::Image snapshot;
-    SharedFolderWatch folderWatch;
     double transitionStart = 0.0;
     double transitionDuration = 0.0;
 

@@ -128,7 +128,8 @@ TEST_F (EngineActionsTest, LeavingWithThePanelOpenGhostsFromTheRememberedRectang
     pointAt (host.bounds.getCentre());
     host.pointer = outside;
     engine->pointerLeft();
-    runFor (Engine::leaveDelay + Engine::ghostingDuration + Engine::settleDuration + 64);
+    runFor (EngineTransitions::leaveDelay + EngineTransitions::ghostingDuration + EngineTransitions::settleDuration +
+            64);
 
     ASSERT_EQ (state(), EngineState::ghost);
     EXPECT_EQ (host.bounds, Rect (205, 255, 210, 310));
@@ -145,7 +146,7 @@ TEST_F (EngineActionsTest, SettingsChangesAreSavedAtOnceInEveryState)
     EXPECT_EQ (host.face, "application");
 
     enterAndLeave();
-    tickAfter (Engine::leaveDelay);
+    tickAfter (EngineTransitions::leaveDelay);
     ASSERT_EQ (state(), EngineState::ghosting);
 
     ASSERT_TRUE (settingsFile().deleteFile());
@@ -158,7 +159,7 @@ TEST_F (EngineActionsTest, SettingsChangesAreSavedAtOnceInEveryState)
     tickAfter (16);
     EXPECT_FALSE (host.lastSettings.darkTheme);
 
-    runFor (Engine::ghostingDuration + Engine::settleDuration);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration);
     ASSERT_EQ (state(), EngineState::ghost);
     engine->settingsChanged (settingsWith ([] (Settings& s) { s.labelEnabled = false; }));
     EXPECT_EQ (host.callNames().back(), "presentGhost");
@@ -178,7 +179,7 @@ TEST_F (EngineActionsTest, AGhostRequestDuringADragUnpinsButDoesNotGhost)
 
     engine->dragEnded();
     EXPECT_EQ (state(), EngineState::visible);
-    EXPECT_EQ (period(), Engine::visiblePeriod);
+    EXPECT_EQ (period(), RestSchedule::visiblePeriod);
 }
 
 TEST_F (EngineActionsTest, DroppingTheGhostOnAnotherGhostGlidesAwayAndOnAFreePlaceSavesAtOnce)
@@ -203,7 +204,7 @@ TEST_F (EngineActionsTest, DroppingTheGhostOnAnotherGhostGlidesAwayAndOnAFreePla
     engine->dragEnded();
     EXPECT_EQ (state(), EngineState::settling);
 
-    runFor (Engine::settleDuration + 16);
+    runFor (EngineTransitions::settleDuration + 16);
     EXPECT_EQ (state(), EngineState::ghost);
     EXPECT_FALSE (host.bounds.intersects (otherGhost.expanded (GhostRegistry::ghostGap)));
     EXPECT_EQ (access().visibleBounds().getCentre(), host.bounds.getCentre());
@@ -243,7 +244,7 @@ TEST_F (EngineActionsTest, ThePollObeysOnlyNewerStamps)
         const auto stamp = juce::String (known + c.offset, 7);
         ASSERT_TRUE (globalGhostFile().replaceWithText (c.text.replace ("%", stamp)));
         engine->sharedFileChanged (Engine::SharedFile::globalGhost);
-        tickAfter (Engine::busyPeriod);
+        tickAfter (RestSchedule::busyPeriod);
 
         EXPECT_EQ (state(), c.obeyed ? EngineState::ghosting : EngineState::visible);
         engine.reset();
@@ -276,10 +277,10 @@ TEST_F (EngineActionsTest, ACommandReachesEveryCopyOnceAndWaitsForADragToEnd)
     EXPECT_EQ (otherAccess.state(), EngineState::ghosting);
 
     // Back from the ghost, the same stamp is not obeyed again.
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
     ASSERT_EQ (state(), EngineState::ghost);
     host.pointer = host.bounds.getCentre() + juce::Point<int> (2, 2);
-    runFor (Engine::hoverDelay + Engine::revealDuration + 64);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64);
     ASSERT_EQ (state(), EngineState::visible);
     runFor (1000, 250);
     EXPECT_EQ (state(), EngineState::visible);
@@ -306,18 +307,18 @@ TEST_F (EngineActionsTest, AGhostThePointerRestsOnOpensAfterACommandOnlyOnceTheP
     // The pointer comes to rest on the ghost while another copy is open: the
     // hover waits for the open slot.
     host.pointer = host.bounds.getCentre();
-    runFor (Engine::hoverDelay + 100);
+    runFor (EngineTransitions::hoverDelay + 100);
     ASSERT_EQ (state(), EngineState::ghost);
 
     // Every copy is told to ghost, and the open one lets its slot go.
     ASSERT_TRUE (GlobalGhostFile::write (globalGhostFile(), wall + 1.0));
     tickAfter (250);
     open.releaseAll();
-    runFor (Engine::hoverDelay + Engine::revealDuration + 500);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 500);
     EXPECT_EQ (state(), EngineState::ghost);
 
     host.pointer += { 3, 3 };
-    runFor (Engine::hoverDelay + Engine::revealDuration + 100);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 100);
     EXPECT_EQ (state(), EngineState::visible);
 }
 
@@ -369,9 +370,9 @@ TEST_F (EngineActionsTest, ACommandGivenAfterTheClockWasSetBackIsObeyed)
     giveCommand();
     tickAfter (250);
     ASSERT_EQ (state(), EngineState::ghosting);
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
     host.pointer = host.bounds.getCentre() + juce::Point<int> (2, 2);
-    runFor (Engine::hoverDelay + Engine::revealDuration + 64);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64);
     ASSERT_EQ (state(), EngineState::visible);
 
     // The clock is stepped back two minutes, then the command is given again.

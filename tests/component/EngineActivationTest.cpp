@@ -40,7 +40,7 @@ TEST_F (EngineActivationTest, AnActivatedGhostOpensAndStaysOpenUntilThePointerHa
     ghostWithPointerAway();
 
     engine->windowActivated();
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
 
     EXPECT_EQ (state(), EngineState::visible);
     EXPECT_TRUE (revealedBy ("activation"));
@@ -51,7 +51,7 @@ TEST_F (EngineActivationTest, AnActivatedGhostOpensAndStaysOpenUntilThePointerHa
     EXPECT_EQ (state(), EngineState::visible);
 
     enterAndLeave();
-    runFor (Engine::leaveDelay + 32.0);
+    runFor (EngineTransitions::leaveDelay + 32.0);
     EXPECT_EQ (state(), EngineState::ghosting);
 }
 
@@ -59,11 +59,11 @@ TEST_F (EngineActivationTest, TheFocusGoingElsewhereGhostsAWindowOpenedByActivat
 {
     ghostWithPointerAway();
     engine->windowActivated();
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
     ASSERT_EQ (state(), EngineState::visible);
 
     engine->windowDeactivated();
-    runFor (Engine::leaveDelay + 32.0);
+    runFor (EngineTransitions::leaveDelay + 32.0);
     EXPECT_EQ (state(), EngineState::ghosting);
 }
 
@@ -71,7 +71,7 @@ TEST_F (EngineActivationTest, TheFocusGoingElsewhereLeavesAWindowThePointerIsOn)
 {
     ghostWithPointerAway();
     engine->windowActivated();
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
 
     pointAt (host.bounds.getCentre());
     engine->windowDeactivated();
@@ -122,12 +122,12 @@ TEST_F (EngineActivationTest, AnActivationWaitsBrieflyForTheOpenSlotThenGivesUp)
             other.releaseAll();
         }
 
-        runFor (Engine::activationWait + Engine::revealDuration + 64.0);
+        runFor (ActivationRules::slotWait + EngineTransitions::revealDuration + 64.0);
         EXPECT_EQ (state(), c.expected);
 
         // Given up, the ghost is back at its own pace, no longer in a hurry.
         if (c.expected == EngineState::ghost)
-            EXPECT_GE (period(), Engine::ghostPeriod);
+            EXPECT_GE (period(), RestSchedule::ghostPeriod);
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F (EngineActivationTest, ARestoredGhostOpens)
     EXPECT_EQ (state(), EngineState::ghost);
 
     engine->windowMinimisedChanged (false);
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
     EXPECT_EQ (state(), EngineState::visible);
 }
 
@@ -240,7 +240,7 @@ TEST_P (ShowDesktopTest, AGhostComesBackAGhostAndOpensOnceThePointerMovesOntoIt)
     pointAt (ghost.getCentre());
     runFor (100.0);
     pointAt (ghost.getCentre() + juce::Point<int> (3, 2));
-    runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64.0);
     EXPECT_EQ (state(), EngineState::visible);
 }
 
@@ -265,7 +265,7 @@ TEST_P (ShowDesktopTest, AWindowOpenedFromTheTaskBarComesBackOpen)
 {
     ghostWithPointerAway();
     engine->windowActivated();
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
     ASSERT_EQ (state(), EngineState::visible);
 
     for (int cycle = 0; cycle < 2; ++cycle)
@@ -280,7 +280,7 @@ TEST_P (ShowDesktopTest, AWindowOpenedFromTheTaskBarComesBackOpen)
 
     // Still the user's to ghost, by working elsewhere.
     engine->windowDeactivated();
-    runFor (Engine::leaveDelay + 32.0);
+    runFor (EngineTransitions::leaveDelay + 32.0);
     EXPECT_EQ (state(), EngineState::ghosting);
 }
 
@@ -291,7 +291,7 @@ TEST_P (ShowDesktopTest, AGhostTheUserActivatesWhileTheDesktopIsShownOpensWhenRe
     showDesktop();
     engine->windowActivated(); // a task bar's button, say
     showDesktopNoMore();
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
 
     EXPECT_EQ (state(), EngineState::visible);
 }
@@ -310,7 +310,7 @@ TEST_F (EngineActivationTest, AGhostRestoredAfterTheDesktopWasShownAndHiddenAgai
     engine->windowMinimisedChanged (true);
     runFor (500.0);
     engine->windowMinimisedChanged (false);
-    runFor (Engine::revealDuration + 32.0);
+    runFor (EngineTransitions::revealDuration + 32.0);
 
     EXPECT_EQ (state(), EngineState::visible);
 }
@@ -328,7 +328,7 @@ TEST_F (EngineActivationTest, AGhostShownAgainUnderTheRestingPointerOpensOnlyOnc
     EXPECT_EQ (state(), EngineState::ghost);
 
     pointAt (ghost.getCentre() + juce::Point<int> (3, 2));
-    runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64.0);
     EXPECT_EQ (state(), EngineState::visible);
 }
 
@@ -347,7 +347,7 @@ TEST_F (EngineActivationTest, WhereThePointerReportsCoverTheGhostAPositionInside
     EXPECT_EQ (state(), EngineState::ghost);
 
     pointAt (ghost.getCentre() + juce::Point<int> (6, 5));
-    runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64.0);
     EXPECT_EQ (state(), EngineState::visible);
 }
 
@@ -380,7 +380,8 @@ TEST_F (EngineActivationTest, APointerThatCrossesBackWhereItLeftTheOpenWindowReo
         pointAt (resting);
         host.insideByCrossing = false;
         engine->pointerLeft();
-        runFor (Engine::leaveDelay + Engine::ghostingDuration + Engine::settleDuration + 64.0);
+        runFor (EngineTransitions::leaveDelay + EngineTransitions::ghostingDuration +
+                EngineTransitions::settleDuration + 64.0);
         ASSERT_EQ (state(), EngineState::ghost);
         ASSERT_TRUE (host.bounds.contains (resting));
 
@@ -392,7 +393,7 @@ TEST_F (EngineActivationTest, APointerThatCrossesBackWhereItLeftTheOpenWindowReo
         // The overview closes: the pointer crosses back in where it was.
         host.insideByCrossing = true;
         c.comesBack (resting);
-        runFor (Engine::hoverDelay + Engine::revealDuration + 64.0);
+        runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64.0);
         EXPECT_EQ (state(), c.expected);
     }
 }

@@ -126,8 +126,8 @@ protected:
     void ghostTheWindow()
     {
         enterAndLeave();
-        runFor (Engine::leaveDelay + 16.0);
-        runFor (Engine::ghostingDuration + Engine::settleDuration + 32.0);
+        runFor (EngineTransitions::leaveDelay + 16.0);
+        runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32.0);
         ASSERT_EQ (state(), EngineState::ghost);
     }
 

@@ -126,7 +126,7 @@ TEST_F (EngineOpeningTest, AnOpenWindowAskedToStepAsideGhostsClearOfTheCopyThatO
     // The change of the file is read at once, not at the next heartbeat.
     tickAfter (16);
     EXPECT_EQ (state(), EngineState::ghosting);
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
     EXPECT_EQ (state(), EngineState::ghost);
     EXPECT_EQ (host.bounds.getWidth(), 210);
 

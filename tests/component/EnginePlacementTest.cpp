@@ -27,7 +27,7 @@ TEST_F (EnginePlacementTest, TheSmallestScaleStillGivesTheMinimumGhostSize)
 
     pointAt (window.getCentre());
     engine->requestGhost();
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
 
     EXPECT_EQ (host.bounds, Rect (278, 363, 64, 94));
     EXPECT_EQ (access().store().load().ghost.bounds, Rect (278, 363, 64, 94));
@@ -101,8 +101,8 @@ TEST_F (EnginePlacementTest, AGhostDisplacedByAnotherCopyShiftsWhereTheWindowReo
     // The window reopens centred on the ghost.
     host.pointer = target.getCentre();
     tickAfter (33);
-    tickAfter (Engine::hoverDelay);
-    runFor (Engine::revealDuration + 16);
+    tickAfter (EngineTransitions::hoverDelay);
+    runFor (EngineTransitions::revealDuration + 16);
     EXPECT_EQ (state(), EngineState::visible);
     EXPECT_EQ (host.bounds, shifted);
     EXPECT_EQ (host.bounds.getCentre(), target.getCentre());
@@ -117,10 +117,10 @@ TEST_F (EnginePlacementTest, AGhostUnderAnotherCopysWindowGlidesAwayAtTheNextOve
     const Rect otherWindow{ 150, 200, 420, 620 };
     otherCopy().claimVisible (otherWindow, false);
 
-    tickAfter (Engine::overlapCheckInterval);
+    tickAfter (RestSchedule::overlapCheckInterval);
     EXPECT_EQ (state(), EngineState::settling);
 
-    runFor (Engine::settleDuration + 16);
+    runFor (EngineTransitions::settleDuration + 16);
     EXPECT_EQ (state(), EngineState::ghost);
     EXPECT_FALSE (host.bounds.intersects (otherWindow));
     EXPECT_EQ (access().persistentState().ghost.bounds, host.bounds);
@@ -142,7 +142,7 @@ TEST_F (EnginePlacementTest, WhereNoPlaceIsFreeTheGhostTakesTheLeastCrowdedOneWi
     otherCopy().claimVisible (otherWindow, false);
     const auto movesBefore = host.moves.size();
 
-    tickAfter (Engine::overlapCheckInterval);
+    tickAfter (RestSchedule::overlapCheckInterval);
     EXPECT_EQ (state(), EngineState::ghost);
     EXPECT_EQ (host.moves.size(), movesBefore + 1);
     EXPECT_EQ (host.bounds, Rect (1710, 255, 210, 310));
@@ -158,14 +158,14 @@ TEST_F (EnginePlacementTest, AGhostMovedToTheScreensEdgeOpensWhollyOnTheScreen)
     // Moved by the user or the window manager to the left edge: the window
     // centred on it would stick out by half its width less half the ghost's.
     userMoves (host, *engine, { 0, 300, 210, 310 });
-    runFor (Engine::saveDelay + 32);
+    runFor (RestSchedule::saveDelay + 32);
 
     EXPECT_TRUE (screen.contains (access().visibleBounds())) << access().visibleBounds().toString();
     EXPECT_TRUE (screen.contains (access().store().load().visible.bounds));
 
     host.pointer = host.bounds.getCentre() + juce::Point<int> (1, 1);
     tickAfter (33);
-    runFor (Engine::hoverDelay + Engine::revealDuration + 32);
+    runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 32);
     ASSERT_EQ (state(), EngineState::visible);
     EXPECT_TRUE (screen.contains (host.bounds)) << host.bounds.toString();
 }
@@ -178,7 +178,7 @@ TEST_F (EnginePlacementTest, MovesFollowEachOtherExceptThoseOfTheEngineAndOfTheS
     userMoves (host, *engine, { 600, 200, 420, 620 });
     EXPECT_EQ (access().persistentState().visible.bounds, Rect (600, 200, 420, 620));
     EXPECT_EQ (access().persistentState().ghost.bounds, Rect (705, 355, 210, 310));
-    tickAfter (Engine::saveDelay);
+    tickAfter (RestSchedule::saveDelay);
     ASSERT_FALSE (access().savePending());
 
     // The settings panel opens at least 640 × 580 and changes no placement.

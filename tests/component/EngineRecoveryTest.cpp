@@ -24,7 +24,7 @@ protected:
         host.pointer = { 1800, 1000 };
         tickAfter (33);
         pointAt (host.bounds.getCentre());
-        runFor (Engine::hoverDelay + Engine::revealDuration + 64);
+        runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64);
     }
 
     /** Ends the running copy and forgets every file it wrote, for the next case. */
@@ -55,7 +55,7 @@ TEST_F (EngineRecoveryTest, GhostingFromTheSettingsFaceKeepsTheCalculatorRectang
         else
             engine->requestGhost();
 
-        runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+        runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
         ASSERT_EQ (state(), EngineState::ghost);
         EXPECT_EQ (host.bounds, ghost);
         EXPECT_EQ (access().visibleBounds(), window);
@@ -80,7 +80,7 @@ TEST_F (EngineRecoveryTest, AGlobalCommandShiftsTheWindowPlacementWithADisplaced
     pointAt (window.getCentre());
     engine->globalGhostCommand();
 
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
     ASSERT_EQ (state(), EngineState::ghost);
     const auto target = host.bounds;
     ASSERT_NE (target, ghost);
@@ -114,10 +114,10 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
               pointAt (window.getCentre());
               host.pointer = { 1800, 1000 };
               engine->pointerLeft();
-              runFor (Engine::leaveDelay + 32);
+              runFor (EngineTransitions::leaveDelay + 32);
               ASSERT_EQ (state(), EngineState::ghosting);
               host.pointer = rest;
-              runFor (Engine::ghostingDuration);
+              runFor (EngineTransitions::ghostingDuration);
               ASSERT_EQ (state(), EngineState::settling);
           } },
         { "the glide after a drop onto another ghost",
@@ -143,7 +143,7 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
               host.pointer = rest;
               runFor (200, 33);
               otherCopy().claimVisible ({ 150, 200, 420, 620 }, false);
-              tickAfter (Engine::overlapCheckInterval);
+              tickAfter (RestSchedule::overlapCheckInterval);
               ASSERT_EQ (state(), EngineState::settling);
           } },
     };
@@ -186,7 +186,7 @@ TEST_F (EngineRecoveryTest, AGhostArrivingUnderARestingPointerStaysClosed)
             other->releaseAll();
 
         pointAt (host.bounds.getCentre() + juce::Point<int> (1, 1));
-        runFor (Engine::hoverDelay + Engine::revealDuration + 64);
+        runFor (EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64);
         EXPECT_EQ (state(), EngineState::visible);
 
         startOver();
@@ -224,7 +224,7 @@ TEST_F (EngineRecoveryTest, ARevealOpensTheWholeWindowOnTheScreenAroundItsGhost)
         host.bounds = c.window;
         engine->windowBoundsChanged();
         engine->requestGhost();
-        runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+        runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
         ASSERT_EQ (state(), EngineState::ghost);
         EXPECT_TRUE (screen.contains (host.bounds));
 
@@ -267,12 +267,14 @@ TEST_F (EngineRecoveryTest, TheFirstStartPutsTheWholeCalculatorOnTheScreen)
 
     // A saved place is the user's: only recovered onto the displays.
     displays = { { { 0, 0, 800, 600 }, { 0, 0, 800, 600 }, 1.0 } };
-    SettingsStore ("org.velmor.calculator").save ([]
-    {
-        PersistentState saved;
-        saved.visible = capturePlacement ({ 300, 100, 420, 620 }, DisplayList ({ { screen, screen, 1.0 } }));
-        return saved;
-    }());
+    SettingsStore ("org.velmor.calculator")
+        .save (
+            []
+            {
+                PersistentState saved;
+                saved.visible = capturePlacement ({ 300, 100, 420, 620 }, DisplayList ({ { screen, screen, 1.0 } }));
+                return saved;
+            }());
     startEngine();
     EXPECT_EQ (host.bounds, Rect (300, 100, 420, 600));
 }

@@ -33,7 +33,7 @@ TEST_F (EngineSharedSettingsTest, AnotherCopysChangeShowsOnTheFaceAndOnTheGhost)
     otherCopyChanges ([] (Settings& s) { s.darkTheme = false, s.ghostScale = 0.3, s.pinned = true; });
 
     host.calls.clear();
-    tickAfter (Engine::visiblePeriod);
+    tickAfter (RestSchedule::visiblePeriod);
     EXPECT_EQ (host.callNames(), (std::vector<juce::String>{ "presentApplication" }));
     EXPECT_FALSE (host.lastSettings.darkTheme);
     EXPECT_FALSE (host.lastSettings.pinned) << "the pin belongs to the other window";
@@ -43,7 +43,7 @@ TEST_F (EngineSharedSettingsTest, AnotherCopysChangeShowsOnTheFaceAndOnTheGhost)
     EXPECT_EQ (host.bounds.getWidth(), 126);
     otherCopyChanges ([] (Settings& s) { s.labelEnabled = false; });
     host.calls.clear();
-    runFor (Engine::settingsCheckInterval + Engine::ghostPeriod, Engine::ghostPeriod);
+    runFor (RestSchedule::settingsCheckInterval + RestSchedule::ghostPeriod, RestSchedule::ghostPeriod);
     EXPECT_EQ (host.callNames(), (std::vector<juce::String>{ "presentGhost" }));
     EXPECT_FALSE (host.lastSettings.labelEnabled);
     EXPECT_FALSE (host.lastSettings.darkTheme);
@@ -77,7 +77,7 @@ TEST_F (EngineSharedSettingsTest, AWindowStoppedLongerThanTheStaleAgeGhostsWhenA
 {
     startEngine();
     pointAt (host.bounds.getCentre());
-    tickAfter (Engine::visiblePeriod);
+    tickAfter (RestSchedule::visiblePeriod);
 
     // The process is stopped: no tick for five seconds, while another copy
     // opens from its ghost.
@@ -134,7 +134,7 @@ TEST_F (EngineSharedSettingsTest, ACopyThatCannotReadTheFileSavesNothingOverItUn
     EXPECT_FALSE (otherStore->refresh (otherState).has_value());
     EXPECT_TRUE (access().store().load().settings == expected);
 
-    tickAfter (Engine::settingsCheckInterval);
+    tickAfter (RestSchedule::settingsCheckInterval);
     EXPECT_TRUE (access().persistentState().settings == expected);
     EXPECT_TRUE (host.lastSettings == expected);
 }

@@ -31,20 +31,20 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
     // A ghost looks at a pointer that moves far from it only as often as the
     // pointer could have come onto it.
     const auto lookFromOutside =
-        juce::jlimit (Engine::ghostPeriod, Engine::longestLookPeriod,
-                      juce::roundToInt (outside.getDistanceFrom (ghost.getConstrainedPoint (outside))
-                                        / Engine::fastestPointerSpeed));
+        juce::jlimit (RestSchedule::ghostPeriod, PointerWatch::longestLookPeriod,
+                      juce::roundToInt (outside.getDistanceFrom (ghost.getConstrainedPoint (outside)) /
+                                        PointerWatch::fastestPointerSpeed));
 
     const std::vector<Step> steps{
-        { "started", [] {}, EngineState::visible, Engine::visiblePeriod },
+        { "started", [] {}, EngineState::visible, RestSchedule::visiblePeriod },
         { "pointer outside before it ever entered: stays",
           [&]
           {
               host.pointer = outside;
               runFor (1000, 250);
           },
-          EngineState::visible, Engine::visiblePeriod },
-        { "pointer enters", [&] { pointAt (window.getCentre()); }, EngineState::visible, Engine::visiblePeriod },
+          EngineState::visible, RestSchedule::visiblePeriod },
+        { "pointer enters", [&] { pointAt (window.getCentre()); }, EngineState::visible, RestSchedule::visiblePeriod },
         { "tick finds it gone",
           [&]
           {
@@ -58,7 +58,7 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
               host.pointer = window.getCentre();
               tickAfter (16);
           },
-          EngineState::visible, Engine::visiblePeriod },
+          EngineState::visible, RestSchedule::visiblePeriod },
         { "pointerLeft",
           [&]
           {
@@ -69,7 +69,7 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
         { "199 ms later", [&] { tickAfter (199); }, EngineState::leaving, 16 },
         { "200 ms later", [&] { tickAfter (1); }, EngineState::ghosting, 16 },
         { "shrunk, ghost already at its target, the window manager's answer awaited",
-          [&] { runFor (Engine::ghostingDuration); }, EngineState::ghost, Engine::busyPeriod },
+          [&] { runFor (EngineTransitions::ghostingDuration); }, EngineState::ghost, RestSchedule::busyPeriod },
         { "pointer resting elsewhere", [&] { runFor (200, 33); }, EngineState::ghost, lookFromOutside },
         { "pointer moves onto the ghost",
           [&]
@@ -77,11 +77,11 @@ TEST_F (EngineStateMachineTest, WalksTheTransitionTableWithItsTimerPeriods)
               host.pointer = ghost.getCentre();
               tickAfter (33);
           },
-          EngineState::hoverPending, Engine::hoverLookPeriod },
-        { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, Engine::hoverLookPeriod },
+          EngineState::hoverPending, EngineTransitions::hoverLookPeriod },
+        { "hover delay runs", [&] { tickAfter (100); }, EngineState::hoverPending, EngineTransitions::hoverLookPeriod },
         { "hover delay over, slot free", [&] { tickAfter (30); }, EngineState::revealing, 16 },
-        { "grown back, pointer inside: at rest", [&] { runFor (Engine::revealDuration); }, EngineState::visible,
-          Engine::visiblePeriod },
+        { "grown back, pointer inside: at rest", [&] { runFor (EngineTransitions::revealDuration); },
+          EngineState::visible, RestSchedule::visiblePeriod },
     };
 
     for (const auto& step : steps)
@@ -109,10 +109,10 @@ TEST_F (EngineStateMachineTest, APointerRestingOnAGhostOpensItOnceAnotherCopyLet
     pointAt (host.bounds.getCentre() + juce::Point<int> (4, 4));
     runFor (1500.0);
     ASSERT_EQ (state(), EngineState::ghost) << "the other copy holds the open slot";
-    EXPECT_LE (period(), Engine::longestLookPeriod);
+    EXPECT_LE (period(), PointerWatch::longestLookPeriod);
 
     other.releaseAll();
-    runFor (Engine::longestLookPeriod + Engine::hoverDelay + Engine::revealDuration + 64.0);
+    runFor (PointerWatch::longestLookPeriod + EngineTransitions::hoverDelay + EngineTransitions::revealDuration + 64.0);
     EXPECT_EQ (state(), EngineState::visible);
 }
 
@@ -129,18 +129,19 @@ TEST_F (EngineStateMachineTest, TheHoverDelayCountsFromWhereThePointerComesToRes
     for (int step = 1; step <= 15; ++step)
     {
         host.pointer = start + juce::Point<int> (2 * step, 0);
-        tickAfter (Engine::hoverLookPeriod);
+        tickAfter (EngineTransitions::hoverLookPeriod);
         ASSERT_EQ (state(), EngineState::hoverPending) << "still moving, step " << step;
     }
 
     const auto restedAt = now;
 
-    while (state() == EngineState::hoverPending && now - restedAt < 2 * Engine::hoverDelay)
+    while (state() == EngineState::hoverPending && now - restedAt < 2 * EngineTransitions::hoverDelay)
         tickAfter (period());
 
     EXPECT_EQ (state(), EngineState::revealing);
-    EXPECT_GE (now - restedAt, Engine::hoverDelay);
-    EXPECT_LE (now - restedAt, Engine::hoverDelay + 1.0) << "the growth starts on the delay, not at a later tick";
+    EXPECT_GE (now - restedAt, EngineTransitions::hoverDelay);
+    EXPECT_LE (now - restedAt, EngineTransitions::hoverDelay + 1.0)
+        << "the growth starts on the delay, not at a later tick";
 }
 
 TEST_F (EngineStateMachineTest, AWindowGrownToItsFullSizeShowsTheCalculatorAtOnce)
@@ -153,7 +154,7 @@ TEST_F (EngineStateMachineTest, AWindowGrownToItsFullSizeShowsTheCalculatorAtOnc
 
     for (int frame = 0; frame < 40 && state() != EngineState::visible; ++frame)
     {
-        tickAfter (Engine::busyPeriod);
+        tickAfter (RestSchedule::busyPeriod);
 
         if (host.bounds == full)
             EXPECT_EQ (host.face, "application") << "frame " << frame;
@@ -178,7 +179,7 @@ TEST_F (EngineStateMachineTest, HoverEndsInTheGhostWhenThePointerGoesTheSlotIsTa
           [&] {
               otherCopy().claimVisible ({ 900, 100, 420, 620 }, false);
           },
-          [&] { tickAfter (Engine::hoverDelay); } },
+          [&] { tickAfter (EngineTransitions::hoverDelay); } },
         { "Shift held", [&] { shift = true; }, [&] { tickAfter (16); } },
     };
 
@@ -196,8 +197,8 @@ TEST_F (EngineStateMachineTest, HoverEndsInTheGhostWhenThePointerGoesTheSlotIsTa
             c.after();
 
         EXPECT_EQ (state(), EngineState::ghost);
-        EXPECT_GE (period(), Engine::ghostPeriod) << "the ghost looks at the pointer again";
-        EXPECT_LE (period(), Engine::longestLookPeriod);
+        EXPECT_GE (period(), RestSchedule::ghostPeriod) << "the ghost looks at the pointer again";
+        EXPECT_LE (period(), PointerWatch::longestLookPeriod);
         EXPECT_EQ (host.bounds, ghost);
 
         engine.reset();
@@ -212,7 +213,7 @@ TEST_F (EngineStateMachineTest, AnimationFramesFollowTheirCurvesAndFades)
     pointAt (window.getCentre());
     host.pointer = outside;
     engine->pointerLeft();
-    tickAfter (Engine::leaveDelay);
+    tickAfter (EngineTransitions::leaveDelay);
     ASSERT_EQ (state(), EngineState::ghosting);
 
     // The first frame is the window shrunk to 0.96, showing the snapshot.
@@ -233,7 +234,7 @@ TEST_F (EngineStateMachineTest, AnimationFramesFollowTheirCurvesAndFades)
 
     host.pointer = ghost.getCentre();
     tickAfter (33);
-    tickAfter (Engine::hoverDelay);
+    tickAfter (EngineTransitions::hoverDelay);
     ASSERT_EQ (state(), EngineState::revealing);
 
     tickAfter (32.5); // a quarter: smoothstep 0.15625
@@ -285,7 +286,7 @@ TEST_F (EngineStateMachineTest, AfterADragOnlyTheHeartbeatRunsForTheQuietPeriod)
     ASSERT_TRUE (settingsFile.deleteFile());
     engine->dragEnded();
     EXPECT_TRUE (settingsFile.existsAsFile()) << "the drop is saved at once";
-    EXPECT_EQ (period(), Engine::visiblePeriod);
+    EXPECT_EQ (period(), RestSchedule::visiblePeriod);
 
     tickAfter (340);
     EXPECT_EQ (state(), EngineState::visible) << "the leave check rests during the quiet period";
@@ -328,7 +329,7 @@ TEST_F (EngineStateMachineTest, AGhostAppearingUnderARestingPointerStaysClosed)
     pointAt (window.getCentre());
     host.pointer = ghost.getCentre();
     engine->requestGhost();
-    runFor (Engine::ghostingDuration + 16);
+    runFor (EngineTransitions::ghostingDuration + 16);
     ASSERT_EQ (state(), EngineState::ghost);
 
     // Inside the ghost, but where it was when the ghost started.
@@ -346,7 +347,7 @@ TEST_F (EngineStateMachineTest, AGhostAppearingUnderAPointerWarpedThereJustBefor
     host.keptReading = host.pointer;
     host.pointer = ghost.getCentre() + juce::Point<int> (40, 60);
     engine->requestGhost();
-    runFor (Engine::ghostingDuration + 16);
+    runFor (EngineTransitions::ghostingDuration + 16);
     ASSERT_EQ (state(), EngineState::ghost);
 
     host.keptReading.reset();
@@ -400,14 +401,14 @@ TEST_F (EngineStateMachineTest, ReEnteringTheShrinkingGhostRevealsAtOnceUnlessAn
             otherCopy().claimVisible ({ 900, 100, 420, 620 }, false);
 
         enterAndLeave();
-        tickAfter (Engine::leaveDelay);
+        tickAfter (EngineTransitions::leaveDelay);
         tickAfter (100);
         ASSERT_EQ (state(), EngineState::ghosting);
 
         pointAt (host.bounds.getCentre());
         EXPECT_EQ (state(), otherVisible ? EngineState::ghosting : EngineState::revealing);
 
-        runFor (Engine::ghostingDuration + Engine::settleDuration);
+        runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration);
         EXPECT_EQ (state(), otherVisible ? EngineState::ghost : EngineState::visible);
         EXPECT_EQ (host.bounds, otherVisible ? ghost : window);
 
@@ -438,13 +439,13 @@ TEST_F (EngineStateMachineTest, TheHostHearsOfEachPointerRevealAndEachGhostingBe
     engine->requestGhost();
     otherCopy().claimVisible ({ 900, 100, 420, 620 }, false);
     pointAt (ghost.getCentre());
-    runFor (Engine::hoverDelay + 32);
+    runFor (EngineTransitions::hoverDelay + 32);
     EXPECT_EQ (state(), EngineState::ghost) << "another copy holds the visible slot";
     EXPECT_TRUE (host.calls.empty()) << "neither an ignored request nor a refused hover reaches the host";
 
     others.clear();
     pointAt (ghost.getCentre() + juce::Point<int> (3, 3));
-    runFor (Engine::hoverDelay + 16);
+    runFor (EngineTransitions::hoverDelay + 16);
     ASSERT_EQ (state(), EngineState::revealing);
     EXPECT_EQ (recorded ("windowRevealing userPointer"), 1);
     EXPECT_TRUE (before ("windowRevealing userPointer", "setWindowBounds"));
@@ -453,14 +454,14 @@ TEST_F (EngineStateMachineTest, TheHostHearsOfEachPointerRevealAndEachGhostingBe
     host.calls.clear();
     engine->requestGhost();
     EXPECT_EQ (recorded ("windowGhosting"), 1);
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
     ASSERT_EQ (state(), EngineState::ghost);
 
     // The pointer coming back into the shrinking window is the user's too.
     engine.reset();
     startEngine();
     enterAndLeave();
-    tickAfter (Engine::leaveDelay);
+    tickAfter (EngineTransitions::leaveDelay);
     tickAfter (100);
     ASSERT_EQ (state(), EngineState::ghosting);
     host.calls.clear();
@@ -478,7 +479,7 @@ TEST_F (EngineStateMachineTest, AGhostRequestMidWayNeverSavesAHalfAnimatedWindow
     // keeps the full window's rectangle.
     host.pointer = ghost.getCentre();
     tickAfter (33);
-    tickAfter (Engine::hoverDelay);
+    tickAfter (EngineTransitions::hoverDelay);
     tickAfter (60);
     ASSERT_EQ (state(), EngineState::revealing);
     ASSERT_NE (host.bounds, window);
@@ -488,7 +489,7 @@ TEST_F (EngineStateMachineTest, AGhostRequestMidWayNeverSavesAHalfAnimatedWindow
     EXPECT_EQ (access().visibleBounds(), window);
     EXPECT_EQ (access().persistentState().visible.bounds, window);
 
-    runFor (Engine::ghostingDuration + Engine::settleDuration + 32);
+    runFor (EngineTransitions::ghostingDuration + EngineTransitions::settleDuration + 32);
     EXPECT_EQ (state(), EngineState::ghost);
     EXPECT_EQ (host.bounds, ghost);
     EXPECT_EQ (access().store().load().visible.bounds, window);

@@ -76,7 +76,7 @@ protected:
         EXPECT_TRUE (std::all_of (seen.begin(), seen.end(), [] (auto s) { return s == EngineState::ghost; }))
             << "the engine still glides";
         EXPECT_EQ (host.moves.size(), movesBefore) << "the engine still moves the window";
-        EXPECT_LE (period(), Engine::longestLookPeriod) << "a ghost looking at the pointer";
+        EXPECT_LE (period(), PointerWatch::longestLookPeriod) << "a ghost looking at the pointer";
         EXPECT_EQ (host.face, "ghost");
         EXPECT_EQ (host.lastLabel, "Calculator");
         EXPECT_EQ (ownRow().bounds, host.bounds);
@@ -232,7 +232,7 @@ TEST_F (EngineWindowManagerTest, AReportOfAPlaceOnTheWayArrivingAfterTheGhostRes
     engine->windowBoundsChanged();
     const auto movesBefore = host.moves.size();
 
-    live (3.0 * Engine::overlapCheckInterval);
+    live (3.0 * RestSchedule::overlapCheckInterval);
 
     // The ghost is still where it was sent: no glide off a place it only
     // passed, which would give the window manager more to work through. The

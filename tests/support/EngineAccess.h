@@ -17,16 +17,16 @@ struct EngineAccess
     /** The timer's period in milliseconds, or 0 when the timer is stopped. */
     int timerPeriod() const { return engine.isTimerRunning() ? engine.getTimerInterval() : 0; }
 
-    EngineState state() const { return engine.state; }
-    const PersistentState& persistentState() const { return engine.persistentState; }
-    juce::Rectangle<int> visibleBounds() const { return engine.visibleBounds; }
-    juce::Rectangle<int> ghostBounds() const { return engine.ghostBounds; }
-    juce::Rectangle<int> ghostTarget() const { return engine.ghostTarget; }
+    EngineState state() const { return engine.state(); }
+    PersistentState persistentState() const { return engine.persistentState(); }
+    juce::Rectangle<int> visibleBounds() const { return engine.windowPlaces().window(); }
+    juce::Rectangle<int> ghostBounds() const { return engine.windowPlaces().ghost(); }
+    juce::Rectangle<int> ghostTarget() const { return engine.windowPlaces().ghostTarget(); }
     bool settingsOpen() const { return engine.settingsOpen; }
     bool pointerWasInside() const { return engine.activation.hasPointerBeenIn(); }
     bool savePending() const { return engine.schedule.isSavePending(); }
-    GhostRegistry& registry() { return engine.registry; }
-    const SettingsStore& store() const { return engine.store; }
+    const GhostRegistry& registry() const { return engine.sharedFiles().registry(); }
+    const SettingsStore& store() const { return engine.sharedFiles().store(); }
 };
 
 } // namespace VELMOR
