@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineState.h"
+
 namespace VELMOR
 {
 
@@ -21,6 +23,52 @@ public:
         another copy holds.
     */
     static constexpr double slotWait = 1000.0;
+
+    /** The window is closed: a ghost, or on its way to or from one while
+        nothing of it is open yet.
+    */
+    static bool isClosed (EngineState state) noexcept;
+
+    /** What the engine does when the user activates its window. */
+    enum class Activation
+    {
+        nothing, ///< held (a drag, the quiet after one), hidden, stopped, open or Shift held
+        reveal,  ///< the closed window opens, taking the open slot (or waits for it)
+        stayOpen ///< the leaving window stays open
+    };
+
+    /** The user activated the window in this state; `held` while a drag, or
+        the quiet after one, holds the engine still. A Shift held keeps
+        ghosts closed, as for the pointer.
+    */
+    Activation whenActivated (EngineState state, bool held, bool shiftHeld) noexcept;
+
+    /** What the engine does about an activation waiting for the open slot, at a tick. */
+    enum class SlotWait
+    {
+        none,    ///< no activation waits (any more)
+        over,    ///< the wait is over without the slot
+        tryAgain ///< the closed window tries to take the slot again
+    };
+
+    SlotWait whenSlotWaits (double now, EngineState state, bool dragging) noexcept;
+
+    /** Another window became the active one: whether the open window leaves.
+        `held` while the engine cannot leave: dragged, pinned or not open.
+    */
+    bool whenDeactivated (bool held, bool pointerInside) noexcept;
+
+    /** What the engine does when the window manager hides or shows the window. */
+    enum class Hiding
+    {
+        nothing,     ///< no change, or a closed window hidden
+        releaseSlot, ///< the open window is hidden: it holds no open slot meanwhile
+        reclaimSlot, ///< the open window is shown again: it claims the open slot
+        reappear,    ///< a ghost shown again as it was: it opens only once the pointer moves
+        activate     ///< a closed window the user asked for: as on an activation
+    };
+
+    Hiding whenMinimisedChanged (bool nowMinimised, EngineState state) noexcept;
 
     /** The window opens, by the user's activation or by the pointer. */
     void opened (bool byActivation) noexcept;

@@ -462,17 +462,22 @@ void Engine::runTick()
         globalCommand.poll (now, [this] { return obeyGlobalGhostCommand(); }))
         return;
 
-    if (activation.isWaitingForSlot())
+    switch (activation.whenSlotWaits (now, engineState, dragging))
     {
-        if (activation.hasSlotWaitEnded (now))
-        {
-            activation.stopWaitingForSlot();
-
+        case ActivationRules::SlotWait::over:
             if (engineState == EngineState::ghost)
                 followPointer (EngineEvent::pointerFollowed);
-        }
-        else if (revealOnActivation())
-            return;
+
+            break;
+
+        case ActivationRules::SlotWait::tryAgain:
+            if (revealOnActivation())
+                return;
+
+            break;
+
+        case ActivationRules::SlotWait::none:
+            break;
     }
 
     // A minimised window holds no slot and waits to be restored.
@@ -586,44 +591,9 @@ void Engine::tickGhost (double now)
         return;
     }
 
-    // At rest the ghost does not look at the pointer: the window system
-    // tells when it moves (see WindowHost::watchPointerMotion). Where that
-    // is a watch for the pointer's raw motion, a pointer moved without any
-    // (warped by a program) is still noticed at the heartbeat.
-    if (! pointerWatch.isFollowing() && host.pointerReportsCoverWindow())
-        return;
-
-    const auto pointer = host.pointerScreenPosition();
-
-    if (! pointerWatch.isFollowing())
-    {
-        if (pointer == pointerWatch.lastSeen())
-            return;
-
-        pointerWatch.follow (pointer, now);
-    }
-
-    pointerWatch.look (pointer, now);
-    const auto inside = host.pointerIsInsideWindow();
-
-    // Where the window's own pointer reports cover it, a position inside
-    // starts a hover only while those reports have the pointer there too:
-    // otherwise it may be one the user cannot see (a shell's overview drawn
-    // over the ghost).
-    if (pointerWatch.hasMoved() && inside && (! host.pointerReportsCoverWindow() || host.pointerReportedOverWindow()) &&
-        registry().mayBeginHoverAt (pointer))
-    {
-        startHover (now, pointer);
-        return;
-    }
-
-    // The pointer came to rest elsewhere: the window system reports its next
-    // motion, and until then nothing looks at it (where it cannot report
-    // motion, the ghost keeps looking). A pointer resting on the ghost is
-    // still looked at, slowly: the copy that holds the open slot may let it
-    // go.
-    if (pointerWatch.isResting (now) && ! inside && host.watchPointerMotion())
-        pointerWatch.stopFollowing();
+    // The top ghost under the pointer is the one that opens.
+    if (const auto pointer = pointerWatch.lookFromGhost (host, now); pointer && registry().mayBeginHoverAt (*pointer))
+        startHover (now, *pointer);
 }
 
 void Engine::tickHover (double now)
@@ -980,15 +950,8 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
             {
                 applyShiftOverride();
             }
-            // The window system reports the pointer entering a window that
-            // moved under it, at a position read against where the toolkit
-            // believes the window is, which lags behind a busy window manager
-            // by seconds: only a pointer that the X server has really seen
-            // leave the anchor starts a hover.
-            else if (screenPosition != pointerWatch.anchor() &&
-                     host.pointerScreenPositionNow() != pointerWatch.anchor())
+            else if (pointerWatch.entersGhostAt (screenPosition, host))
             {
-                pointerWatch.markMoved();
                 startHover (currentTime(), screenPosition);
             }
 
@@ -1031,7 +994,6 @@ void Engine::pointerCrossedIn (juce::Point<int> screenPosition)
     if (engineState == EngineState::ghost && ! dragging && ! isShiftHeld() &&
         pointerWatch.cameBackWhereItLeft (screenPosition))
     {
-        pointerWatch.markMoved();
         startHover (currentTime(), screenPosition);
         return;
     }
@@ -1053,15 +1015,6 @@ void Engine::pointerLeft()
 //==============================================================================
 bool Engine::revealOnActivation()
 {
-    const auto closed = engineState == EngineState::ghost || engineState == EngineState::hoverPending ||
-                        engineState == EngineState::ghosting || engineState == EngineState::settling;
-
-    if (! closed || dragging)
-    {
-        activation.stopWaitingForSlot();
-        return false;
-    }
-
     if (! registry().claimVisibleFromHover (places.window()))
         return false;
 
@@ -1071,52 +1024,36 @@ bool Engine::revealOnActivation()
 
 void Engine::windowActivated()
 {
-    // The user asked for a hidden window: when it comes back, it opens.
-    activation.activated();
+    const auto held = dragging || schedule.isQuiet (currentTime());
 
-    if (dragging || engineState == EngineState::stopped || activation.isMinimised() || schedule.isQuiet (currentTime()))
-        return;
-
-    switch (engineState)
+    switch (activation.whenActivated (engineState, held, isShiftHeld()))
     {
-        case EngineState::ghost:
-        case EngineState::hoverPending:
-        case EngineState::ghosting:
-        case EngineState::settling:
-            // A Shift held keeps ghosts closed, as for the pointer.
-            if (isShiftHeld())
-                return;
+        case ActivationRules::Activation::reveal:
+            if (revealOnActivation())
+                break;
 
-            if (! revealOnActivation())
-            {
-                activation.waitForSlot (currentTime());
+            activation.waitForSlot (currentTime());
 
-                if (engineState == EngineState::ghost)
-                    enter (EngineEvent::activated);
-            }
+            // A ghost at rest looks for the slot on every tick meanwhile.
+            if (engineState == EngineState::ghost)
+                enter (EngineEvent::activated);
 
             break;
 
-        case EngineState::leaving:
-            activation.activatedWhileLeaving();
+        case ActivationRules::Activation::stayOpen:
             enter (EngineEvent::activated);
             break;
 
-        case EngineState::visible:
-        case EngineState::revealing:
-        case EngineState::stopped:
+        case ActivationRules::Activation::nothing:
             break;
     }
 }
 
 void Engine::windowDeactivated()
 {
-    activation.stopWaitingForSlot();
+    const auto held = dragging || settings().pinned || engineState != EngineState::visible;
 
-    if (dragging || activation.isMinimised() || settings().pinned || engineState != EngineState::visible)
-        return;
-
-    if (activation.leavesOnDeactivation (host.pointerIsInsideWindow()))
+    if (activation.whenDeactivated (held, host.pointerIsInsideWindow()))
     {
         enter (EngineEvent::deactivated);
         activation.leavesForDeactivation();
@@ -1134,53 +1071,29 @@ void Engine::windowReappeared()
 
 void Engine::windowMinimisedChanged (bool nowMinimised)
 {
-    if (engineState == EngineState::stopped || nowMinimised == activation.isMinimised())
-        return;
-
-    if (nowMinimised)
+    switch (activation.whenMinimisedChanged (nowMinimised, engineState))
     {
-        // The window manager takes the keyboard away just before it hides
-        // the window (as it shows the desktop): the leave that started then
-        // was the hiding, not the user working elsewhere.
-        activation.minimisedNow (engineState == EngineState::leaving);
-
-        if (engineState == EngineState::leaving || engineState == EngineState::visible)
-        {
+        case ActivationRules::Hiding::releaseSlot:
             // Hidden, it holds no open slot: another copy may open meanwhile.
             enter (EngineEvent::minimised);
             registry().releaseAll();
-        }
+            break;
 
-        return;
-    }
-
-    if (activation.restored() == ActivationRules::Restored::asItWas)
-    {
-        // The desktop came back: the window comes back as it was.
-        if (engineState == EngineState::visible)
-        {
+        case ActivationRules::Hiding::reclaimSlot:
             registry().claimVisible (places.window(), settings().pinned);
             enter (EngineEvent::restored);
-        }
-        else
-        {
+            break;
+
+        case ActivationRules::Hiding::reappear:
             windowReappeared();
-        }
+            break;
 
-        return;
-    }
+        case ActivationRules::Hiding::activate:
+            windowActivated();
+            break;
 
-    if (engineState == EngineState::visible)
-    {
-        // Restored: the calculator is shown and stays until the user works
-        // elsewhere, as after an activation.
-        activation.opened (true);
-        registry().claimVisible (places.window(), settings().pinned);
-        enter (EngineEvent::restored);
-    }
-    else
-    {
-        windowActivated();
+        case ActivationRules::Hiding::nothing:
+            break;
     }
 }
 

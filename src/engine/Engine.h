@@ -179,8 +179,19 @@ public:
     /** The user dropped the window or the ghost. */
     void dragEnded();
 
+    /** Runs one tick now, as the timer does: for a caller that keeps the
+        clock itself (EngineSources) and drives the ticks by hand.
+    */
+    void runTimerTick() { timerCallback(); }
+
     /** Where the engine stands. */
     EngineState state() const noexcept { return engineState; }
+
+    /** The timer's period in milliseconds, or 0 while it is stopped. */
+    int timerPeriod() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
+
+    /** The settings panel (or the palette in it) is open over the calculator face. */
+    bool isSettingsOpen() const noexcept { return settingsOpen; }
 
     /** The appearance settings in use. */
     const Settings& settings() const noexcept { return currentSettings; }
@@ -194,9 +205,13 @@ public:
     /** Where the window and its ghost are, and were saved. */
     const WindowPlaces& windowPlaces() const noexcept { return places; }
 
-private:
-    friend struct EngineAccess;
+    /** When the keyboard focus and the window manager's hiding open or close the window. */
+    const ActivationRules& activationRules() const noexcept { return activation; }
 
+    /** When the engine wakes at rest, and the save it owes. */
+    const RestSchedule& restSchedule() const noexcept { return schedule; }
+
+private:
     void timerCallback() override;
     void runTick();
     void tickVisible (double now);

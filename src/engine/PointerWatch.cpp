@@ -3,6 +3,59 @@
 namespace VELMOR
 {
 
+std::optional<juce::Point<int>> PointerWatch::lookFromGhost (WindowHost& window, double now)
+{
+    // Where the window system watches for the pointer's raw motion, a
+    // pointer moved without any (warped by a program) is still noticed at
+    // the heartbeat.
+    if (! following && window.pointerReportsCoverWindow())
+        return std::nullopt;
+
+    const auto pointer = window.pointerScreenPosition();
+
+    if (! following)
+    {
+        if (pointer == lastLook)
+            return std::nullopt;
+
+        follow (pointer, now);
+    }
+
+    look (pointer, now);
+    const auto inside = window.pointerIsInsideWindow();
+
+    // Where the window's own pointer reports cover it, a position inside
+    // starts a hover only while those reports have the pointer there too:
+    // otherwise it may be one the user cannot see (a shell's overview drawn
+    // over the ghost).
+    if (movedFromAnchor && inside && (! window.pointerReportsCoverWindow() || window.pointerReportedOverWindow()))
+        return pointer;
+
+    // The pointer came to rest elsewhere: the window system reports its next
+    // motion, and until then nothing looks at it (where it cannot report
+    // motion, the ghost keeps looking). A pointer resting on the ghost is
+    // still looked at, slowly: the copy that holds the open slot may let it
+    // go.
+    if (isResting (now) && ! inside && window.watchPointerMotion())
+        stopFollowing();
+
+    return std::nullopt;
+}
+
+bool PointerWatch::entersGhostAt (juce::Point<int> reported, WindowHost& window)
+{
+    // The window system reports the pointer entering a window that moved
+    // under it, at a position read against where the toolkit believes the
+    // window is, which lags behind a busy window manager by seconds: only a
+    // pointer that the X server has really seen leave the anchor starts a
+    // hover.
+    if (reported == hoverAnchor || window.pointerScreenPositionNow() == hoverAnchor)
+        return false;
+
+    markMoved();
+    return true;
+}
+
 void PointerWatch::follow (juce::Point<int> pointer, double now) noexcept
 {
     following = true;
@@ -52,6 +105,7 @@ bool PointerWatch::cameBackWhereItLeft (juce::Point<int> crossing) noexcept
         return false;
 
     leftOpenWindow.reset();
+    markMoved();
     return true;
 }
 

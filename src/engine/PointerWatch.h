@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/WindowHost.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
@@ -26,6 +28,20 @@ public:
     static constexpr double fastestPointerSpeed = 4.0;
     static constexpr int quickestLookPeriod = 33;
     static constexpr int longestLookPeriod = 250;
+
+    /** A ghost's look at the pointer at its tick, asking the window as
+        little as it can. At rest it does not look: the window system tells
+        when the pointer moves. Where the pointer came to rest off the ghost,
+        the window is asked to tell of its next motion and the ghost stops
+        following it. Returns where a hover may start: the pointer moved
+        onto the ghost, where the window's reports have it too.
+    */
+    std::optional<juce::Point<int>> lookFromGhost (WindowHost& window, double now);
+
+    /** The window reports the pointer entering the ghost here: whether it
+        left the anchor, so that a hover starts (it then counts as moved).
+    */
+    bool entersGhostAt (juce::Point<int> reported, WindowHost& window);
 
     /** The ghost looks at the pointer on every tick from now on, starting
         from where it is.
@@ -76,7 +92,7 @@ public:
     void leftOpenWindowAt (juce::Point<int> pointer) noexcept { leftOpenWindow = pointer; }
 
     /** A crossing into the ghost at this point is the pointer coming back
-        where it left the open window (then forgotten).
+        where it left the open window (then forgotten): it counts as moved.
     */
     bool cameBackWhereItLeft (juce::Point<int> crossing) noexcept;
 
