@@ -17,10 +17,13 @@ Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, 
     , descriptor (std::move (descriptorToUse))
     , sources (std::move (sourcesToUse))
     , files (descriptor.identifier, sources.wallClockSeconds)
-    , places ([this] { return sources.displays ? sources.displays() : DisplayList::fromDesktop(); },
-              [this] { return settings().ghostScale; }, descriptor.minimumGhostSize)
+    , places (
+          host, [this] { return currentTime(); },
+          [this] { return sources.displays ? sources.displays() : DisplayList::fromDesktop(); },
+          [this] { return settings().ghostScale; }, descriptor.minimumGhostSize)
     , globalCommand ([this] { return registry().currentTime(); })
 {
+    places.onAwait = [this] { wakeWithin (RestSchedule::busyPeriod); };
 }
 
 Engine::~Engine()
@@ -52,97 +55,54 @@ OccupancyKind Engine::ownKind() const noexcept
     return settings().pinned ? OccupancyKind::pinned : OccupancyKind::visible;
 }
 
-void Engine::moveWindow (juce::Rectangle<int> bounds)
+WindowPlaces::Shown Engine::shown() const noexcept
 {
-    const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
-    host.setWindowBounds (bounds);
-
-    // What the window took: it may anchor or cut the rectangle asked for.
-    places.answers().movedTo (host.windowBounds(), currentTime());
-}
-
-void Engine::awaitWindowManager (juce::Rectangle<int> asked)
-{
-    places.answers().await (asked);
-    wakeWithin (RestSchedule::busyPeriod);
-}
-
-bool Engine::takeWindowManagerPlacement (double now)
-{
-    const auto answer = places.answers().takeAnswer (host.windowBounds(), now);
-
-    if (! answer.has_value())
-        return false;
-
-    if (restoreAskedSize (answer->actual))
-        return false;
-
-    // A compositing window manager that fell behind may still show a frame
-    // drawn while the window had another size: one more, now that it has
-    // caught up.
-    if (engineState == EngineState::ghost)
-        host.presentGhost (settings(), descriptor.ghostLabel);
-    else if (engineState == EngineState::visible)
-        presentCurrentFace();
-
-    if (answer->actual == answer->asked)
+    switch (engineState)
     {
-        places.answers().accepted();
-        return false;
+        case EngineState::ghost:
+            return WindowPlaces::Shown::ghost;
+        case EngineState::visible:
+            return settingsOpen ? WindowPlaces::Shown::settingsPanel : WindowPlaces::Shown::window;
+        case EngineState::stopped:
+            return WindowPlaces::Shown::stopped;
+        case EngineState::leaving:
+        case EngineState::ghosting:
+        case EngineState::hoverPending:
+        case EngineState::revealing:
+        case EngineState::settling:
+            break;
     }
 
-    // A place the engine asked for before its last one, reported once the
-    // window manager has gone quiet, is where the window was put back (read
-    // while the window manager was behind), not where the window manager
-    // keeps it: the window is asked again for its place, a few times at most.
-    if (answer->onTheWay && (engineState == EngineState::ghost || engineState == EngineState::visible) &&
-        places.answers().asksAgainAfterPutBack())
-    {
-        moveWindow (answer->asked);
-        awaitWindowManager (answer->asked);
-        return false;
-    }
+    return WindowPlaces::Shown::changing;
+}
 
-    // The window manager keeps the window elsewhere: the engine takes the
-    // place it was given, and looks for places where it allows them.
-    const auto actual = answer->actual;
-    const auto displays = places.displays();
-    places.answers().refused (*answer, displays.displayFor (answer->asked));
+void Engine::takeWindowManagerPlacement (double now)
+{
+    const auto kept = places.takeAnswer (shown(), now,
+                                         [this]
+                                         {
+                                             if (engineState == EngineState::ghost)
+                                                 host.presentGhost (settings(), descriptor.ghostLabel);
+                                             else if (engineState == EngineState::visible)
+                                                 presentCurrentFace();
+                                         });
 
+    if (! kept.has_value())
+        return;
+
+    // The rows follow the place the window manager keeps it at.
     if (engineState == EngineState::ghost)
     {
-        places.ghostMovedTo (actual);
         registry().lastGhostWrite = 0.0;
-        registry().heartbeat (actual, OccupancyKind::ghost);
+        registry().heartbeat (*kept, OccupancyKind::ghost);
         schedule.checkOverlapAtOnce();
     }
     else if (engineState == EngineState::visible && ! settingsOpen)
     {
-        places.windowMovedTo (actual);
-        registry().claimVisible (actual, settings().pinned);
+        registry().claimVisible (*kept, settings().pinned);
     }
 
     saveSoon();
-    return true;
-}
-
-bool Engine::restoreAskedSize (juce::Rectangle<int> reported)
-{
-    if (engineState == EngineState::stopped)
-        return false;
-
-    // A report of another size than the engine's own is no place to take:
-    // the window is asked again for the place it should have, a few times
-    // at most.
-    const auto check = places.answers().checkSize (reported, currentTime());
-
-    if (check.askAgain.has_value())
-    {
-        moveWindow (*check.askAgain);
-        awaitWindowManager (*check.askAgain);
-    }
-
-    return check.lost;
 }
 
 void Engine::keepWindowOffPanels()
@@ -153,25 +113,12 @@ void Engine::keepWindowOffPanels()
         return;
 
     workAreaCheckPending = false;
-    const auto current = host.windowBounds();
-    const auto target = places.keptOffPanels (current);
 
-    if (target == current)
-        return;
-
-    moveWindow (target);
-    places.windowMovedTo (target);
-    registry().claimVisible (target, settings().pinned);
-    awaitWindowManager (target);
-    saveSoon();
-}
-
-void Engine::setWindowResizable (bool resizable)
-{
-    // The window re-lays itself out when its resize rules change and reports
-    // that as a resize; it is the engine's own change, not the user's.
-    const juce::ScopedValueSetter<bool> ownChange (applyingBounds, true);
-    host.setWindowResizable (resizable);
+    if (const auto target = places.moveWindowOffPanels())
+    {
+        registry().claimVisible (*target, settings().pinned);
+        saveSoon();
+    }
 }
 
 void Engine::saveSoon()
@@ -389,8 +336,8 @@ void Engine::start()
 
     places.windowMovedTo (window);
 
-    moveWindow (window);
-    setWindowResizable (true);
+    places.moveWindow (window);
+    places.setWindowResizable (true);
     host.presentApplication (settings());
 
     // A command issued before this copy started is not obeyed.
@@ -628,7 +575,7 @@ void Engine::runAnimationStep (double now)
     if (engineState == EngineState::ghosting)
     {
         const auto e = GhostGeometry::ghostingEase (t);
-        moveWindow (GhostGeometry::shrinkFrame (transitionFrom, transitionTo, e));
+        places.moveWindow (GhostGeometry::shrinkFrame (transitionFrom, transitionTo, e));
         host.presentTransition (snapshot, static_cast<float> (1.0 - e), 1.0f, settings(), descriptor.ghostLabel);
     }
     else
@@ -646,7 +593,7 @@ void Engine::runAnimationStep (double now)
         }
 
         const auto frameAlpha = engineState == EngineState::revealing ? 1.0 - s : 1.0;
-        moveWindow (frame);
+        places.moveWindow (frame);
         host.presentTransition ({}, 0.0f, static_cast<float> (frameAlpha), settings(), descriptor.ghostLabel);
     }
 
@@ -709,20 +656,20 @@ void Engine::startGhostTransition()
 
     places.parkGhost ([this] (juce::Rectangle<int> ghost, juce::Rectangle<int> area)
                       { return registry().reserveGhost (ghost, area); });
-    setWindowResizable (false);
+    places.setWindowResizable (false);
 
     if (animates())
     {
         host.presentTransition (snapshot, 1.0f, 1.0f, settings(), descriptor.ghostLabel);
         const auto from = GhostGeometry::animationStart (current);
-        moveWindow (from);
+        places.moveWindow (from);
         startAnimation (EngineEvent::shrinkStarts, from,
                         GhostGeometry::centredOn (GhostGeometry::centreOf (from), places.ghost().getWidth(),
                                                   places.ghost().getHeight()));
     }
     else
     {
-        moveWindow (places.ghostTarget());
+        places.moveWindow (places.ghostTarget());
         completeGhostTransition();
     }
 }
@@ -742,8 +689,8 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
 void Engine::completeGhostTransition()
 {
     snapshot = {};
-    moveWindow (places.ghostTarget());
-    awaitWindowManager (places.ghostTarget());
+    places.moveWindow (places.ghostTarget());
+    places.await (places.ghostTarget());
     host.presentGhost (settings(), descriptor.ghostLabel);
 
     places.saveGhostAt (places.ghostTarget());
@@ -781,15 +728,15 @@ void Engine::startVisibleTransition (RevealCause cause)
     }
     else
     {
-        moveWindow (target);
+        places.moveWindow (target);
         completeVisibleTransition();
     }
 }
 
 void Engine::completeVisibleTransition()
 {
-    moveWindow (places.window());
-    setWindowResizable (true);
+    places.moveWindow (places.window());
+    places.setWindowResizable (true);
     host.presentApplication (settings());
 
     places.saveWindowAt (places.window());
@@ -808,12 +755,7 @@ bool Engine::resolveGhostOverlap()
     if (engineState != EngineState::ghost)
         return false;
 
-    // A window manager still working through the engine's earlier moves
-    // reports the places on the way: the ghost is where it was sent last,
-    // and asking again from a place on the way would only give the window
-    // manager more to work through.
-    const auto reported = host.windowBounds();
-    const auto current = places.answers().isOnTheWay (reported, currentTime()) ? places.ghostTarget() : reported;
+    const auto current = places.ghostNow();
     const auto result = registry().reflowGhost (current, places.workAreaFor (current));
 
     if (! result.moved)
@@ -834,45 +776,8 @@ bool Engine::resolveGhostOverlap()
 
 void Engine::windowBoundsChanged()
 {
-    if (applyingBounds)
+    if (! places.windowReported (shown()))
         return;
-
-    // The window manager may still be catching up with the engine's own
-    // moves: where the window is is taken once it has answered.
-    const auto now = currentTime();
-    places.answers().windowReported (now);
-
-    if (places.answers().isAwaiting())
-        return;
-
-    const auto current = host.windowBounds();
-
-    if (places.answers().isOnTheWay (current, now))
-    {
-        // A place passed on the way (a frame of a shrink, a growth or a
-        // glide) is no place to rest at, even reported after the window
-        // manager seemed to have answered (the window put back where it was
-        // read while the window manager was behind): once the reports stop,
-        // the window is given its own place again (see
-        // takeWindowManagerPlacement).
-        if (engineState == EngineState::ghost || engineState == EngineState::visible)
-            if (const auto asked = places.answers().latestAsked (now))
-                awaitWindowManager (*asked);
-
-        return;
-    }
-
-    if (restoreAskedSize (current))
-        return;
-
-    if (engineState == EngineState::ghost)
-        places.ghostMovedTo (current);
-    else if (engineState == EngineState::visible && ! settingsOpen)
-        places.windowMovedTo (current);
-    else
-    {
-        return;
-    }
 
     saveSoon();
     wakeWithin (RestSchedule::saveDelay);
@@ -886,27 +791,13 @@ void Engine::displaysChanged()
     if (dragging || (engineState != EngineState::visible && engineState != EngineState::ghost))
         return;
 
-    // Moved onto its display's work area, never shrunk; what is still whole
-    // on a display stays where it is.
-    const auto current = host.windowBounds();
-    const auto target = GhostGeometry::movedInside (current, places.workAreaFor (current));
-
-    if (target == current)
+    if (! places.bringOntoDisplays (shown()))
         return;
 
-    moveWindow (target);
-    awaitWindowManager (target);
-
     if (engineState == EngineState::ghost)
-    {
-        places.ghostMovedTo (target);
         schedule.checkOverlapAtOnce();
-    }
     else
-    {
-        places.windowMovedTo (places.window() + (target.getPosition() - current.getPosition()));
         registry().claimVisible (coveredBounds(), settings().pinned);
-    }
 
     saveSoon();
 }
@@ -1162,7 +1053,7 @@ void Engine::openSettings()
     settingsOpen = true;
     paletteOpen = false;
     places.answers().stopAwaiting();
-    moveWindow (GhostGeometry::settingsPanelFor (places.window(), places.workAreaFor (places.window())));
+    places.moveWindow (GhostGeometry::settingsPanelFor (places.window(), places.workAreaFor (places.window())));
     host.presentSettings (settings());
     registry().claimVisible (coveredBounds(), settings().pinned);
 }
@@ -1191,7 +1082,7 @@ void Engine::closeSettings()
         return;
 
     settingsOpen = paletteOpen = false;
-    moveWindow (places.window());
+    places.moveWindow (places.window());
     host.presentApplication (settings());
 
     // The window may anchor the calculator at the panel's right edge (the

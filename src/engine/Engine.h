@@ -232,12 +232,9 @@ private:
     bool animates() const noexcept { return settings().animationEnabled && desktopAllowsAnimations; }
     bool desktopAllowsAnimations = true;
 
-    void moveWindow (juce::Rectangle<int> bounds);
-    void awaitWindowManager (juce::Rectangle<int> asked);
-    bool takeWindowManagerPlacement (double now);
-    bool restoreAskedSize (juce::Rectangle<int> reported);
+    WindowPlaces::Shown shown() const noexcept;
+    void takeWindowManagerPlacement (double now);
     void keepWindowOffPanels();
-    void setWindowResizable (bool resizable);
     void saveSoon();
     void savePlacementNow();
     void presentCurrentFace();
@@ -269,7 +266,6 @@ private:
     EngineState engineState = EngineState::visible;
     bool settingsOpen = false;
     bool paletteOpen = false;
-    bool applyingBounds = false;
     bool dragging = false;
 
     WindowPlaces places;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ApplicationDescriptor.h"
+#include "app/WindowHost.h"
 #include "engine/WindowManagerAnswers.h"
 #include "occupancy/Resolution.h"
 #include "persistence/DisplayList.h"
@@ -22,16 +23,73 @@ namespace VELMOR
     centred on each other (a moved window takes its ghost along, a moved
     ghost its window). This also holds what the window manager made of the
     engine's moves (WindowManagerAnswers), which narrows the work areas the
-    places are looked for in.
+    places are looked for in: it makes the engine's own moves of the window
+    and takes the window manager's answers to them, and the window's reports
+    of moves nobody asked for.
 */
 class WindowPlaces final
 {
 public:
-    /** Ghosts go where the ghost scale (read afresh at each use) and the
-        minimum size make them; the displays are read afresh at each use too.
+    /** Places for this window, on the engine's clock (ms). Ghosts go where
+        the ghost scale (read afresh at each use) and the minimum size make
+        them; the displays are read afresh at each use too.
     */
-    WindowPlaces (std::function<DisplayList()> displays, std::function<double()> ghostScale,
-                  ApplicationDescriptor::Size minimumGhostSize);
+    WindowPlaces (WindowHost& window, std::function<double()> clock, std::function<DisplayList()> displays,
+                  std::function<double()> ghostScale, ApplicationDescriptor::Size minimumGhostSize);
+
+    /** What the window shows, as far as its places go. */
+    enum class Shown
+    {
+        ghost,         ///< the ghost at rest
+        window,        ///< the full window at rest (calculator face)
+        settingsPanel, ///< the full window with the settings panel open
+        changing,      ///< a timed phase: the window is on its way
+        stopped        ///< the engine has stopped
+    };
+
+    /** Called when the engine is to wait for the window manager's answer to a move. */
+    std::function<void()> onAwait;
+
+    /** The engine's own move of the window (not taken for the user's). */
+    void moveWindow (juce::Rectangle<int> bounds);
+
+    /** The engine's own change of the window's resize rules (the window
+        re-lays itself out and reports that as a resize).
+    */
+    void setWindowResizable (bool resizable);
+
+    /** The engine is moving the window itself now. */
+    bool isMovingWindow() const noexcept { return movingWindow; }
+
+    /** From now on the engine waits for the window manager's answer to its move here. */
+    void await (juce::Rectangle<int> asked);
+
+    /** Takes the window manager's answer to the engine's last move once it
+        came. `showAgain` is called when an answer came (a compositing window
+        manager that fell behind may still show a frame of another size).
+        Returns where the window manager keeps the window or the ghost at
+        rest when that is not where it was asked to be: the window or the
+        ghost takes that place.
+    */
+    std::optional<juce::Rectangle<int>> takeAnswer (Shown shown, double now, const std::function<void()>& showAgain);
+
+    /** The window reported a move or resize: true when the window or the
+        ghost at rest takes it as the user's (the placements changed).
+    */
+    bool windowReported (Shown shown);
+
+    /** Moves the window or the ghost at rest onto its display's work area
+        (never shrunk); true when it moved.
+    */
+    bool bringOntoDisplays (Shown shown);
+
+    /** Moves the window at rest off the panels of its display; where it moved to, if it did. */
+    std::optional<juce::Rectangle<int>> moveWindowOffPanels();
+
+    /** Where the ghost is now: where it was sent last while the window
+        manager still works through the engine's earlier moves.
+    */
+    juce::Rectangle<int> ghostNow() const;
 
     /** Work area used when the desktop reports no display. */
     static juce::Rectangle<int> fallbackWorkArea() noexcept { return { 0, 0, 1920, 1080 }; }
@@ -107,9 +165,12 @@ public:
     juce::Rectangle<int> openFrom (juce::Rectangle<int> ghost);
 
 private:
+    bool restoreAskedSize (juce::Rectangle<int> reported, Shown shown);
     void alignWindowToGhost();
     void alignGhostToWindow();
 
+    WindowHost& host;
+    std::function<double()> clock;
     std::function<DisplayList()> displaySource;
     std::function<double()> ghostScale;
     ApplicationDescriptor::Size minimumGhostSize;
@@ -119,6 +180,7 @@ private:
     juce::Rectangle<int> parkedGhost;
     SavedPlacement savedWindowPlace;
     SavedPlacement savedGhostPlace;
+    bool movingWindow = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowPlaces)
 };
