@@ -21,6 +21,7 @@ Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, 
           host, [this] { return currentTime(); },
           [this] { return sources.displays ? sources.displays() : DisplayList::fromDesktop(); },
           [this] { return settings().ghostScale; }, descriptor.minimumGhostSize)
+    , faces (host, places, descriptor.ghostLabel, [this]() -> const Settings& { return settings(); })
     , globalCommand ([this] { return registry().currentTime(); })
 {
     places.onAwait = [this] { wakeWithin (RestSchedule::busyPeriod); };
@@ -47,7 +48,7 @@ juce::Rectangle<int> Engine::coveredBounds() const
 {
     // The settings and palette panels are wider than the calculator: the
     // rows carry what the window really covers, so no ghost parks on them.
-    return settingsOpen ? host.windowBounds() : places.window();
+    return faces.isSettingsOpen() ? host.windowBounds() : places.window();
 }
 
 OccupancyKind Engine::ownKind() const noexcept
@@ -62,7 +63,7 @@ WindowPlaces::Shown Engine::shown() const noexcept
         case EngineState::ghost:
             return WindowPlaces::Shown::ghost;
         case EngineState::visible:
-            return settingsOpen ? WindowPlaces::Shown::settingsPanel : WindowPlaces::Shown::window;
+            return faces.isSettingsOpen() ? WindowPlaces::Shown::settingsPanel : WindowPlaces::Shown::window;
         case EngineState::stopped:
             return WindowPlaces::Shown::stopped;
         case EngineState::leaving:
@@ -82,9 +83,9 @@ void Engine::takeWindowManagerPlacement (double now)
                                          [this]
                                          {
                                              if (engineState == EngineState::ghost)
-                                                 host.presentGhost (settings(), descriptor.ghostLabel);
+                                                 faces.showGhost();
                                              else if (engineState == EngineState::visible)
-                                                 presentCurrentFace();
+                                                 faces.showOpenWindow();
                                          });
 
     if (! kept.has_value())
@@ -97,7 +98,7 @@ void Engine::takeWindowManagerPlacement (double now)
         registry().heartbeat (*kept, OccupancyKind::ghost);
         schedule.checkOverlapAtOnce();
     }
-    else if (engineState == EngineState::visible && ! settingsOpen)
+    else if (engineState == EngineState::visible && ! faces.isSettingsOpen())
     {
         registry().claimVisible (*kept, settings().pinned);
     }
@@ -109,7 +110,7 @@ void Engine::keepWindowOffPanels()
 {
     // With the settings panel open, or before the window manager has
     // answered the engine's last move, the check waits.
-    if (settingsOpen || places.answers().isAwaiting())
+    if (faces.isSettingsOpen() || places.answers().isAwaiting())
         return;
 
     workAreaCheckPending = false;
@@ -149,19 +150,9 @@ void Engine::adoptSharedSettings()
 
     // Timed phases present every frame with the settings anyway.
     if (engineState == EngineState::ghost || engineState == EngineState::hoverPending)
-        host.presentGhost (settings(), descriptor.ghostLabel);
+        faces.showGhost();
     else if (engineState == EngineState::visible || engineState == EngineState::leaving)
-        presentCurrentFace();
-}
-
-void Engine::presentCurrentFace()
-{
-    if (paletteOpen)
-        host.presentPalette (settings());
-    else if (settingsOpen)
-        host.presentSettings (settings());
-    else
-        host.presentApplication (settings());
+        faces.showOpenWindow();
 }
 
 void Engine::applyShiftOverride()
@@ -315,8 +306,7 @@ void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
 
 void Engine::startAnimation (EngineEvent event, juce::Rectangle<int> from, juce::Rectangle<int> to)
 {
-    transitionFrom = from;
-    transitionTo = to;
+    faces.animateBetween (from, to);
     enter (event);
 }
 
@@ -338,7 +328,7 @@ void Engine::start()
 
     places.moveWindow (window);
     places.setWindowResizable (true);
-    host.presentApplication (settings());
+    faces.showCalculator();
 
     // A command issued before this copy started is not obeyed.
     globalCommand.ignoreEarlierCommands();
@@ -357,7 +347,7 @@ void Engine::shutdown()
 
     if (engineState == EngineState::ghost)
         places.saveGhostAt (host.windowBounds());
-    else if (engineState == EngineState::visible && ! settingsOpen)
+    else if (engineState == EngineState::visible && ! faces.isSettingsOpen())
         places.saveWindowAt (host.windowBounds());
 
     enter (EngineEvent::shutdown);
@@ -572,42 +562,24 @@ void Engine::runAnimationStep (double now)
 {
     const auto t = transitionDuration > 0.0 ? (now - transitionStart) / transitionDuration : 1.0;
 
-    if (engineState == EngineState::ghosting)
+    if (faces.drawFrame (engineState, t))
     {
-        const auto e = GhostGeometry::ghostingEase (t);
-        places.moveWindow (GhostGeometry::shrinkFrame (transitionFrom, transitionTo, e));
-        host.presentTransition (snapshot, static_cast<float> (1.0 - e), 1.0f, settings(), descriptor.ghostLabel);
-    }
-    else
-    {
-        const auto s = GhostGeometry::smoothStep (t);
-        const auto frame = GhostGeometry::glideFrame (transitionFrom, transitionTo, s);
-
-        // A window grown to its full size shows the calculator at once: the
-        // last frames of the curve round to that size already, and the user
-        // may be typing on it.
-        if (engineState == EngineState::revealing && frame == transitionTo)
-        {
-            completeVisibleTransition();
-            return;
-        }
-
-        const auto frameAlpha = engineState == EngineState::revealing ? 1.0 - s : 1.0;
-        places.moveWindow (frame);
-        host.presentTransition ({}, 0.0f, static_cast<float> (frameAlpha), settings(), descriptor.ghostLabel);
+        completeVisibleTransition();
+        return;
     }
 
     if (t < 1.0)
         return;
 
-    if (engineState == EngineState::settling)
+    const auto shrunk = faces.animationEnd();
+
+    if (engineState == EngineState::settling ||
+        (engineState == EngineState::ghosting && shrunk == places.ghostTarget()))
         completeGhostTransition();
     else if (engineState == EngineState::revealing)
         completeVisibleTransition();
-    else if (transitionTo == places.ghostTarget())
-        completeGhostTransition();
     else
-        scheduleSettling (transitionTo, places.ghostTarget());
+        scheduleSettling (shrunk, places.ghostTarget());
 }
 
 //==============================================================================
@@ -644,15 +616,15 @@ void Engine::startGhostTransition()
     pointerWatch.anchorAt (pointer);
 
     const auto current = host.windowBounds();
-    snapshot = host.captureWindowSnapshot();
+    faces.takeSnapshot();
 
-    if (fromFullWindow && ! settingsOpen)
+    if (fromFullWindow && ! faces.isSettingsOpen())
         places.windowAt (current);
 
     if (fromFullWindow)
         pointerWatch.leftOpenWindowAt (pointer);
 
-    settingsOpen = paletteOpen = false;
+    faces.closePanels();
 
     places.parkGhost ([this] (juce::Rectangle<int> ghost, juce::Rectangle<int> area)
                       { return registry().reserveGhost (ghost, area); });
@@ -660,7 +632,7 @@ void Engine::startGhostTransition()
 
     if (animates())
     {
-        host.presentTransition (snapshot, 1.0f, 1.0f, settings(), descriptor.ghostLabel);
+        faces.showSnapshot();
         const auto from = GhostGeometry::animationStart (current);
         places.moveWindow (from);
         startAnimation (EngineEvent::shrinkStarts, from,
@@ -679,19 +651,19 @@ void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> t
     // The glide starts from where the pointer rests now: a ghost gliding under
     // a pointer that does not move stays closed.
     pointerWatch.ghostingStartsAt (host.pointerScreenPositionNow());
-    snapshot = {};
+    faces.dropSnapshot();
     places.answers().stopAwaiting();
-    host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
+    faces.showFrame();
 
     startAnimation (EngineEvent::glideStarts, from, to);
 }
 
 void Engine::completeGhostTransition()
 {
-    snapshot = {};
+    faces.dropSnapshot();
     places.moveWindow (places.ghostTarget());
     places.await (places.ghostTarget());
-    host.presentGhost (settings(), descriptor.ghostLabel);
+    faces.showGhost();
 
     places.saveGhostAt (places.ghostTarget());
     files.save (persistentState());
@@ -711,13 +683,13 @@ void Engine::startVisibleTransition (RevealCause cause)
     // A window the user activated stays open until the pointer has been in
     // it and left; one the pointer opened leaves as soon as the pointer does.
     activation.opened (cause == RevealCause::activation);
-    settingsOpen = paletteOpen = false;
+    faces.closePanels();
     places.answers().stopAwaiting();
 
     const auto from = host.windowBounds();
     const auto target = places.openFrom (from);
 
-    host.presentTransition ({}, 0.0f, 1.0f, settings(), descriptor.ghostLabel);
+    faces.showFrame();
 
     if (animates())
     {
@@ -737,7 +709,7 @@ void Engine::completeVisibleTransition()
 {
     places.moveWindow (places.window());
     places.setWindowResizable (true);
-    host.presentApplication (settings());
+    faces.showCalculator();
 
     places.saveWindowAt (places.window());
     enter (EngineEvent::revealed);
@@ -1030,7 +1002,7 @@ void Engine::requestGhost()
         currentSettings.pinned = false;
         registry().claimVisible (places.window(), false);
         enter (EngineEvent::pinChanged);
-        presentCurrentFace();
+        faces.showOpenWindow();
         files.save (persistentState());
     }
 
@@ -1047,50 +1019,28 @@ void Engine::openSettings()
     if (engineState != EngineState::visible)
         return;
 
-    if (! settingsOpen)
-        places.windowAt (host.windowBounds());
-
-    settingsOpen = true;
-    paletteOpen = false;
-    places.answers().stopAwaiting();
-    places.moveWindow (GhostGeometry::settingsPanelFor (places.window(), places.workAreaFor (places.window())));
-    host.presentSettings (settings());
+    faces.openSettings();
     registry().claimVisible (coveredBounds(), settings().pinned);
 }
 
 void Engine::openPalette()
 {
-    if (engineState != EngineState::visible || ! settingsOpen)
-        return;
-
-    paletteOpen = true;
-    host.presentPalette (settings());
+    if (engineState == EngineState::visible)
+        faces.showPalette (true);
 }
 
 void Engine::closePalette()
 {
-    if (engineState != EngineState::visible || ! settingsOpen)
-        return;
-
-    paletteOpen = false;
-    host.presentSettings (settings());
+    if (engineState == EngineState::visible)
+        faces.showPalette (false);
 }
 
 void Engine::closeSettings()
 {
-    if (engineState != EngineState::visible || ! settingsOpen)
+    if (engineState != EngineState::visible || ! faces.isSettingsOpen())
         return;
 
-    settingsOpen = paletteOpen = false;
-    places.moveWindow (places.window());
-    host.presentApplication (settings());
-
-    // The window may anchor the calculator at the panel's right edge (the
-    // panel was pushed inside the screen, or moved); what it shows is where
-    // the window now is, for the rows, the saved placement and the ghost.
-    if (host.windowBounds() != places.window())
-        places.windowMovedTo (host.windowBounds());
-
+    faces.closeSettings();
     registry().claimVisible (coveredBounds(), settings().pinned);
     files.save (persistentState());
 }
@@ -1103,7 +1053,7 @@ void Engine::pinChanged (bool pinned)
     currentSettings.pinned = pinned;
     registry().claimVisible (coveredBounds(), pinned);
     enter (EngineEvent::pinChanged);
-    presentCurrentFace();
+    faces.showOpenWindow();
     files.save (persistentState());
 }
 
@@ -1113,9 +1063,9 @@ void Engine::settingsChanged (Settings newSettings)
     files.save (persistentState());
 
     if (engineState == EngineState::ghost)
-        host.presentGhost (settings(), descriptor.ghostLabel);
+        faces.showGhost();
     else if (engineState == EngineState::visible)
-        presentCurrentFace();
+        faces.showOpenWindow();
 }
 
 void Engine::dragStarted()

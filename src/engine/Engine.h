@@ -11,6 +11,7 @@
 #include "engine/PointerWatch.h"
 #include "engine/RestSchedule.h"
 #include "engine/SharedFiles.h"
+#include "engine/WindowFaces.h"
 #include "engine/WindowPlaces.h"
 #include "persistence/PersistentState.h"
 #include "persistence/UserInterProcessLock.h"
@@ -191,7 +192,7 @@ public:
     int timerPeriod() const noexcept { return isTimerRunning() ? getTimerInterval() : 0; }
 
     /** The settings panel (or the palette in it) is open over the calculator face. */
-    bool isSettingsOpen() const noexcept { return settingsOpen; }
+    bool isSettingsOpen() const noexcept { return faces.isSettingsOpen(); }
 
     /** The appearance settings in use. */
     const Settings& settings() const noexcept { return currentSettings; }
@@ -237,7 +238,6 @@ private:
     void keepWindowOffPanels();
     void saveSoon();
     void savePlacementNow();
-    void presentCurrentFace();
     void adoptSharedSettings();
     void applyShiftOverride();
     void anchorPointer();
@@ -264,19 +264,15 @@ private:
     SharedFiles files;
     Settings currentSettings;
     EngineState engineState = EngineState::visible;
-    bool settingsOpen = false;
-    bool paletteOpen = false;
     bool dragging = false;
 
     WindowPlaces places;
     RestSchedule schedule;
     PointerWatch pointerWatch;
     ActivationRules activation;
+    WindowFaces faces;
     GlobalGhostCommand globalCommand;
 
-    juce::Rectangle<int> transitionFrom;
-    juce::Rectangle<int> transitionTo;
-    juce::Image snapshot;
     double transitionStart = 0.0;
     double transitionDuration = 0.0;
 
