@@ -51,30 +51,25 @@ juce::Rectangle<int> Engine::coveredBounds() const
     return faces.isSettingsOpen() ? host.windowBounds() : places.window();
 }
 
-OccupancyKind Engine::ownKind() const noexcept
-{
-    return settings().pinned ? OccupancyKind::pinned : OccupancyKind::visible;
-}
-
 WindowPlaces::Shown Engine::shown() const noexcept
 {
-    switch (engineState)
-    {
-        case EngineState::ghost:
-            return WindowPlaces::Shown::ghost;
-        case EngineState::visible:
-            return faces.isSettingsOpen() ? WindowPlaces::Shown::settingsPanel : WindowPlaces::Shown::window;
-        case EngineState::stopped:
-            return WindowPlaces::Shown::stopped;
-        case EngineState::leaving:
-        case EngineState::ghosting:
-        case EngineState::hoverPending:
-        case EngineState::revealing:
-        case EngineState::settling:
-            break;
-    }
+    using Shown = WindowPlaces::Shown;
 
-    return WindowPlaces::Shown::changing;
+    if (engineState == EngineState::visible)
+        return faces.isSettingsOpen() ? Shown::settingsPanel : Shown::window;
+
+    if (engineState == EngineState::ghost || engineState == EngineState::stopped)
+        return engineState == EngineState::ghost ? Shown::ghost : Shown::stopped;
+
+    return Shown::changing;
+}
+
+void Engine::keepRowAlive()
+{
+    if (engineState == EngineState::visible)
+        registry().heartbeat (coveredBounds(), settings().pinned ? OccupancyKind::pinned : OccupancyKind::visible);
+    else if (engineState == EngineState::ghost)
+        registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
 }
 
 void Engine::takeWindowManagerPlacement (double now)
@@ -133,8 +128,8 @@ void Engine::savePlacementNow()
 
     if (engineState == EngineState::visible)
         registry().claimVisible (coveredBounds(), settings().pinned);
-    else if (engineState == EngineState::ghost)
-        registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
+    else
+        keepRowAlive();
 
     files.save (persistentState());
 }
@@ -183,33 +178,22 @@ void Engine::sharedFileChanged (SharedFile file)
     if (engineState == EngineState::stopped)
         return;
 
-    switch (file)
+    const auto openAndUnpinned = engineState == EngineState::visible && ! settings().pinned;
+
+    switch (files.checkFor (file, openAndUnpinned, engineState == EngineState::ghost))
     {
-        case SharedFile::occupancy:
-        {
-            // Only a ghost keeps its distance from the others, and an open
-            // window looks whether a copy opening over it asked it to step
-            // aside; this copy's own heartbeat is no news.
-            const auto news = files.occupancyNews();
-
-            if (engineState == EngineState::visible && ! settings().pinned && news.visibleFile)
-            {
-                schedule.openSlotMayHaveChanged();
-                break;
-            }
-
-            if (engineState != EngineState::ghost || ! news.anyFile)
-                return;
-
+        case SharedFiles::Check::none:
+            return;
+        case SharedFiles::Check::openSlot:
+            schedule.openSlotMayHaveChanged();
+            break;
+        case SharedFiles::Check::overlap:
             schedule.overlapMayHaveChanged();
             break;
-        }
-
-        case SharedFile::settings:
+        case SharedFiles::Check::settings:
             schedule.settingsMayHaveChanged();
             break;
-
-        case SharedFile::globalGhost:
+        case SharedFiles::Check::globalGhost:
             globalCommand.fileChanged();
             break;
     }
@@ -399,44 +383,25 @@ void Engine::runTick()
         globalCommand.poll (now, [this] { return obeyGlobalGhostCommand(); }))
         return;
 
-    switch (activation.whenSlotWaits (now, engineState, dragging))
-    {
-        case ActivationRules::SlotWait::over:
-            if (engineState == EngineState::ghost)
-                followPointer (EngineEvent::pointerFollowed);
+    const auto slotWait = activation.whenSlotWaits (now, engineState, dragging);
 
-            break;
-
-        case ActivationRules::SlotWait::tryAgain:
-            if (revealOnActivation())
-                return;
-
-            break;
-
-        case ActivationRules::SlotWait::none:
-            break;
-    }
+    if (slotWait == ActivationRules::SlotWait::over && engineState == EngineState::ghost)
+        followPointer (EngineEvent::pointerFollowed);
+    else if (slotWait == ActivationRules::SlotWait::tryAgain && revealOnActivation())
+        return;
 
     // A minimised window holds no slot and waits to be restored.
     if (activation.isMinimised() && engineState == EngineState::visible)
         return;
 
-    if (dragging)
+    // A drag, and the quiet after it, hold everything but the rows (and a
+    // glide running on).
+    if (dragging || schedule.isQuiet (now))
     {
-        if (engineState == EngineState::visible)
-            registry().heartbeat (coveredBounds(), ownKind());
-
-        return;
-    }
-
-    if (schedule.isQuiet (now))
-    {
-        if (engineState == EngineState::visible)
-            registry().heartbeat (coveredBounds(), ownKind());
-        else if (engineState == EngineState::settling)
+        if (engineState == EngineState::settling && ! dragging)
             runAnimationStep (now);
-        else if (engineState == EngineState::ghost)
-            registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
+        else if (engineState == EngineState::visible || ! dragging)
+            keepRowAlive();
 
         return;
     }
@@ -492,7 +457,7 @@ void Engine::tickVisible (double now)
     if (workAreaCheckPending)
         keepWindowOffPanels();
 
-    registry().heartbeat (coveredBounds(), ownKind());
+    keepRowAlive();
 
     if (registry().hasLostVisibleSlot())
     {
@@ -513,7 +478,7 @@ void Engine::tickGhost (double now)
     // place it was given (its row is still refreshed).
     if (places.answers().keepsRefusing())
     {
-        registry().heartbeat (host.windowBounds(), OccupancyKind::ghost);
+        keepRowAlive();
     }
     else if (places.answers().isAwaiting())
     {

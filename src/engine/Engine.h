@@ -227,7 +227,7 @@ private:
     double currentTime() const;
     bool isShiftHeld() const;
     juce::Rectangle<int> coveredBounds() const;
-    OccupancyKind ownKind() const noexcept;
+    void keepRowAlive();
 
     /** Transitions glide: the user's Animation setting is on and the desktop does not ask for none. */
     bool animates() const noexcept { return settings().animationEnabled && desktopAllowsAnimations; }

@@ -61,6 +61,22 @@ SharedFiles::OccupancyNews SharedFiles::occupancyNews() const
     return { stamps[1] != ownOccupancyWrites[1], stamps != ownOccupancyWrites };
 }
 
+SharedFiles::Check SharedFiles::checkFor (Kind file, bool openAndUnpinned, bool ghost) const
+{
+    if (file == Kind::settings)
+        return Check::settings;
+
+    if (file == Kind::globalGhost)
+        return Check::globalGhost;
+
+    const auto news = occupancyNews();
+
+    if (openAndUnpinned && news.visibleFile)
+        return Check::openSlot;
+
+    return ghost && news.anyFile ? Check::overlap : Check::none;
+}
+
 SharedFiles::FileStamps SharedFiles::occupancyStamps() const
 {
     // Every write moves a new file over the old one: a new file, a new

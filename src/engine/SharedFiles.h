@@ -65,6 +65,22 @@ public:
 
     OccupancyNews occupancyNews() const;
 
+    /** What a change of a shared file asks this copy to look at. */
+    enum class Check
+    {
+        none,       ///< nothing: this copy's own write, or nothing this copy cares about
+        openSlot,   ///< whether a copy opening over the open window asked it to step aside
+        overlap,    ///< whether the ghost overlaps another copy
+        settings,   ///< another copy's settings
+        globalGhost ///< a global ghost command
+    };
+
+    /** Only a ghost keeps its distance from the others, and an open window
+        that is not pinned looks whether a copy opening over it asked it to
+        step aside; this copy's own heartbeat is no news.
+    */
+    Check checkFor (Kind file, bool openAndUnpinned, bool ghost) const;
+
 private:
     /** File number and modification time of each occupancy file (ghost, visible). */
     using FileStamps = std::array<std::array<juce::int64, 3>, 2>;
