@@ -1,11 +1,7 @@
 #include "engine/Engine.h"
 
-#include "engine/GhostGeometry.h"
-#include "occupancy/CollisionResolver.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -597,12 +593,8 @@ void Engine::startGhostTransition()
 
     if (animates())
     {
-        faces.showSnapshot();
-        const auto from = GhostGeometry::animationStart (current);
-        places.moveWindow (from);
-        startAnimation (EngineEvent::shrinkStarts, from,
-                        GhostGeometry::centredOn (GhostGeometry::centreOf (from), places.ghost().getWidth(),
-                                                  places.ghost().getHeight()));
+        faces.beginShrink (current, places.ghost());
+        enter (EngineEvent::shrinkStarts);
     }
     else
     {
@@ -757,59 +749,33 @@ void Engine::pointerEntered (juce::Point<int> screenPosition)
     if (dragging)
         return;
 
-    const auto shift = isShiftHeld();
+    const auto entry = pointerWatch.whenEntered (engineState, screenPosition, isShiftHeld(), host);
 
-    switch (engineState)
+    if (entry == PointerWatch::Entry::shiftOverride)
     {
-        case EngineState::settling:
-            if (shift)
-                return;
-
-            [[fallthrough]];
-        case EngineState::ghosting:
-            if (host.pointerScreenPosition() != pointerWatch.ghostingStartPoint() && host.pointerIsInsideWindow() &&
-                registry().claimVisibleFromHover (places.window()))
-                startVisibleTransition (RevealCause::userPointer);
-
-            break;
-
-        case EngineState::ghost:
-            if (shift)
-            {
-                applyShiftOverride();
-            }
-            else if (pointerWatch.entersGhostAt (screenPosition, host))
-            {
-                startHover (currentTime(), screenPosition);
-            }
-
-            break;
-
-        case EngineState::hoverPending:
-            if (shift)
-                applyShiftOverride();
-            else
-                hoverPointerAt (screenPosition, currentTime());
-
-            break;
-
-        case EngineState::visible:
-            activation.pointerCameIn();
-
-            // Every mouse move reports here; restarting the running timer each
-            // time would starve the tick (and the heartbeat) while the pointer
-            // keeps moving.
-            enter (EngineEvent::pointerIn);
-            break;
-
-        case EngineState::leaving:
-            activation.pointerCameIn();
-            enter (EngineEvent::pointerBack);
-            break;
-
-        case EngineState::revealing:
-        case EngineState::stopped:
-            break;
+        applyShiftOverride();
+    }
+    else if (entry == PointerWatch::Entry::hover)
+    {
+        startHover (currentTime(), screenPosition);
+    }
+    else if (entry == PointerWatch::Entry::hoverMoved)
+    {
+        // The hover delay counts from where the pointer comes to rest.
+        transitionStart = currentTime();
+    }
+    else if (entry == PointerWatch::Entry::reveal)
+    {
+        if (registry().claimVisibleFromHover (places.window()))
+            startVisibleTransition (RevealCause::userPointer);
+    }
+    else if (entry == PointerWatch::Entry::cameIn || entry == PointerWatch::Entry::cameBack)
+    {
+        // Every mouse move reports here: the running timer is not restarted
+        // each time, or the tick (and the heartbeat) would starve while the
+        // pointer keeps moving.
+        activation.pointerCameIn();
+        enter (entry == PointerWatch::Entry::cameIn ? EngineEvent::pointerIn : EngineEvent::pointerBack);
     }
 }
 

@@ -56,6 +56,47 @@ bool PointerWatch::entersGhostAt (juce::Point<int> reported, WindowHost& window)
     return true;
 }
 
+PointerWatch::Entry PointerWatch::whenEntered (EngineState state, juce::Point<int> reported, bool shiftHeld,
+                                               WindowHost& window)
+{
+    switch (state)
+    {
+        case EngineState::settling:
+            if (shiftHeld)
+                return Entry::nothing;
+
+            [[fallthrough]];
+        case EngineState::ghosting:
+            // Only a pointer that moved since the ghosting started opens it again.
+            return window.pointerScreenPosition() != ghostingStart && window.pointerIsInsideWindow() ? Entry::reveal
+                                                                                                     : Entry::nothing;
+
+        case EngineState::ghost:
+            if (shiftHeld)
+                return Entry::shiftOverride;
+
+            return entersGhostAt (reported, window) ? Entry::hover : Entry::nothing;
+
+        case EngineState::hoverPending:
+            if (shiftHeld)
+                return Entry::shiftOverride;
+
+            return hoverMovedTo (reported) ? Entry::hoverMoved : Entry::nothing;
+
+        case EngineState::visible:
+            return Entry::cameIn;
+
+        case EngineState::leaving:
+            return Entry::cameBack;
+
+        case EngineState::revealing:
+        case EngineState::stopped:
+            break;
+    }
+
+    return Entry::nothing;
+}
+
 void PointerWatch::follow (juce::Point<int> pointer, double now) noexcept
 {
     following = true;

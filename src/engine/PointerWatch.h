@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/WindowHost.h"
+#include "engine/EngineState.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -42,6 +43,23 @@ public:
         left the anchor, so that a hover starts (it then counts as moved).
     */
     bool entersGhostAt (juce::Point<int> reported, WindowHost& window);
+
+    /** What the engine does when the window reports the pointer over it. */
+    enum class Entry
+    {
+        nothing,
+        shiftOverride, ///< Shift is held over the ghost: it stays closed, anchored where the pointer is
+        hover,         ///< the pointer moved onto the ghost: the hover delay starts
+        hoverMoved,    ///< the pointer moved while a hover waits: its delay counts again
+        reveal,        ///< the pointer moved onto the shrinking or gliding ghost: it grows back, given the open slot
+        cameIn,        ///< the pointer is in the open window
+        cameBack       ///< the pointer came back into the leaving window
+    };
+
+    /** The window reports the pointer over it at this position, with the
+        engine in this state.
+    */
+    Entry whenEntered (EngineState state, juce::Point<int> reported, bool shiftHeld, WindowHost& window);
 
     /** The ghost looks at the pointer on every tick from now on, starting
         from where it is.

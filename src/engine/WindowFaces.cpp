@@ -80,9 +80,13 @@ void WindowFaces::takeSnapshot()
     snapshot = host.captureWindowSnapshot();
 }
 
-void WindowFaces::showSnapshot()
+void WindowFaces::beginShrink (juce::Rectangle<int> current, juce::Rectangle<int> ghost)
 {
     host.presentTransition (snapshot, 1.0f, 1.0f, settings(), label);
+    const auto from = GhostGeometry::animationStart (current);
+    places.moveWindow (from);
+    animateBetween (from,
+                    GhostGeometry::centredOn (GhostGeometry::centreOf (from), ghost.getWidth(), ghost.getHeight()));
 }
 
 void WindowFaces::animateBetween (juce::Rectangle<int> from, juce::Rectangle<int> to)

@@ -63,8 +63,10 @@ public:
     void takeSnapshot();
     void dropSnapshot() { snapshot = {}; }
 
-    /** Shows the picture taken, whole, with the ghost's frame. */
-    void showSnapshot();
+    /** Starts the shrink of the window from `current` into a ghost of this
+        size: shows the picture taken, whole, at the shrink's first frame.
+    */
+    void beginShrink (juce::Rectangle<int> current, juce::Rectangle<int> ghost);
 
     /** The running animation goes between these rectangles. */
     void animateBetween (juce::Rectangle<int> from, juce::Rectangle<int> to);

@@ -1,3 +1,5 @@
+#include "FakeWindowHost.h"
+
 #include "engine/PointerWatch.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,77 @@ TEST (PointerWatchTest, AHoverRestsWhereThePointerStopsAndACrossingBackIsBelieve
     EXPECT_FALSE (watch.cameBackWhereItLeft ({ 301, 300 }));
     EXPECT_TRUE (watch.cameBackWhereItLeft ({ 300, 300 }));
     EXPECT_FALSE (watch.cameBackWhereItLeft ({ 300, 300 }));
+}
+
+TEST (PointerWatchTest, AGhostAtRestAsksTheWindowNothingAndAMovedPointerOnItMayStartAHover)
+{
+    test::FakeWindowHost window;
+    window.bounds = { 100, 100, 200, 100 };
+    window.pointer = { 500, 500 };
+    window.reportsCoverWindow = true;
+    window.reportsPointerMotion = true;
+
+    PointerWatch watch;
+    watch.anchorAt ({ 500, 500 });
+    watch.follow ({ 500, 500 }, 0.0);
+
+    // Resting off the ghost: the window tells of its next motion instead.
+    EXPECT_EQ (watch.lookFromGhost (window, PointerWatch::restTime), std::nullopt);
+    EXPECT_TRUE (window.watchingPointerMotion);
+    EXPECT_FALSE (watch.isFollowing());
+
+    // Not followed, with reports covering the window, the ghost does not look.
+    window.pointer = { 150, 150 };
+    EXPECT_EQ (watch.lookFromGhost (window, 400.0), std::nullopt);
+    EXPECT_FALSE (watch.isFollowing());
+
+    // Followed again, on the ghost, only where the window's reports have it too.
+    watch.follow ({ 500, 500 }, 400.0);
+    EXPECT_EQ (watch.lookFromGhost (window, 416.0), std::nullopt) << "a pointer the user may not see";
+    window.reportedOver = true;
+    EXPECT_EQ (watch.lookFromGhost (window, 432.0), Point (150, 150));
+
+    // A pointer on the anchor never moved.
+    PointerWatch anchored;
+    anchored.anchorAt ({ 150, 150 });
+    anchored.follow ({ 150, 150 }, 0.0);
+    EXPECT_EQ (anchored.lookFromGhost (window, 16.0), std::nullopt);
+}
+
+TEST (PointerWatchTest, ThePointerEnteringTheWindowSaysWhatTheEngineDoesInEachState)
+{
+    using S = EngineState;
+    using E = PointerWatch::Entry;
+
+    test::FakeWindowHost window;
+    window.bounds = { 100, 100, 200, 100 };
+    window.pointer = { 150, 150 };
+
+    PointerWatch watch;
+    watch.anchorAt ({ 150, 150 });
+    watch.ghostingStartsAt ({ 150, 150 });
+    watch.hoverRestsAt ({ 150, 150 });
+
+    EXPECT_EQ (watch.whenEntered (S::visible, { 150, 150 }, false, window), E::cameIn);
+    EXPECT_EQ (watch.whenEntered (S::leaving, { 150, 150 }, false, window), E::cameBack);
+    EXPECT_EQ (watch.whenEntered (S::revealing, { 150, 150 }, false, window), E::nothing);
+    EXPECT_EQ (watch.whenEntered (S::ghost, { 150, 150 }, true, window), E::shiftOverride);
+    EXPECT_EQ (watch.whenEntered (S::hoverPending, { 160, 150 }, true, window), E::shiftOverride);
+    EXPECT_EQ (watch.whenEntered (S::settling, { 160, 150 }, true, window), E::nothing);
+
+    EXPECT_EQ (watch.whenEntered (S::ghost, { 150, 150 }, false, window), E::nothing) << "on the anchor";
+    EXPECT_EQ (watch.whenEntered (S::ghosting, { 150, 150 }, false, window), E::nothing) << "where it began";
+    EXPECT_EQ (watch.whenEntered (S::hoverPending, { 150, 150 }, false, window), E::nothing) << "still resting";
+
+    // Reported elsewhere, but the X server still has it on the anchor.
+    EXPECT_EQ (watch.whenEntered (S::ghost, { 160, 150 }, false, window), E::nothing);
+    EXPECT_FALSE (watch.hasMoved());
+
+    window.pointer = { 160, 150 };
+    EXPECT_EQ (watch.whenEntered (S::ghost, { 160, 150 }, false, window), E::hover);
+    EXPECT_TRUE (watch.hasMoved());
+    EXPECT_EQ (watch.whenEntered (S::ghosting, { 160, 150 }, false, window), E::reveal);
+    EXPECT_EQ (watch.whenEntered (S::hoverPending, { 160, 150 }, false, window), E::hoverMoved);
 }
 
 } // namespace
