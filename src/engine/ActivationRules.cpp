@@ -11,7 +11,8 @@ bool ActivationRules::isClosed (EngineState state) noexcept
            state == EngineState::settling;
 }
 
-ActivationRules::Activation ActivationRules::whenActivated (EngineState state, bool held, bool shiftHeld) noexcept
+ActivationRules::Activation ActivationRules::whenActivated (EngineState state, bool held,
+                                                            const std::function<bool()>& shiftHeld)
 {
     // The user asked for a hidden window: when it comes back, it opens.
     activated();
@@ -20,7 +21,7 @@ ActivationRules::Activation ActivationRules::whenActivated (EngineState state, b
         return Activation::nothing;
 
     if (isClosed (state))
-        return shiftHeld ? Activation::nothing : Activation::reveal;
+        return shiftHeld() ? Activation::nothing : Activation::reveal;
 
     if (state != EngineState::leaving)
         return Activation::nothing;
@@ -50,10 +51,10 @@ ActivationRules::SlotWait ActivationRules::whenSlotWaits (double now, EngineStat
     return SlotWait::tryAgain;
 }
 
-bool ActivationRules::whenDeactivated (bool held, bool pointerInside) noexcept
+bool ActivationRules::whenDeactivated (bool held, const std::function<bool()>& pointerInside)
 {
     stopWaitingForSlot();
-    return ! held && ! minimised && leavesOnDeactivation (pointerInside);
+    return ! held && ! minimised && leavesOnDeactivation (pointerInside());
 }
 
 ActivationRules::Hiding ActivationRules::whenMinimisedChanged (bool nowMinimised, EngineState state) noexcept

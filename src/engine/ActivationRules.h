@@ -2,6 +2,8 @@
 
 #include "engine/EngineState.h"
 
+#include <functional>
+
 namespace VELMOR
 {
 
@@ -39,9 +41,9 @@ public:
 
     /** The user activated the window in this state; `held` while a drag, or
         the quiet after one, holds the engine still. A Shift held keeps
-        ghosts closed, as for the pointer.
+        ghosts closed, as for the pointer (asked only of a closed window).
     */
-    Activation whenActivated (EngineState state, bool held, bool shiftHeld) noexcept;
+    Activation whenActivated (EngineState state, bool held, const std::function<bool()>& shiftHeld);
 
     /** What the engine does about an activation waiting for the open slot, at a tick. */
     enum class SlotWait
@@ -55,8 +57,9 @@ public:
 
     /** Another window became the active one: whether the open window leaves.
         `held` while the engine cannot leave: dragged, pinned or not open.
+        Where the pointer is, is asked only of a window that may leave.
     */
-    bool whenDeactivated (bool held, bool pointerInside) noexcept;
+    bool whenDeactivated (bool held, const std::function<bool()>& pointerInside);
 
     /** What the engine does when the window manager hides or shows the window. */
     enum class Hiding

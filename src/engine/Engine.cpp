@@ -820,7 +820,7 @@ void Engine::windowActivated()
 {
     const auto held = dragging || schedule.isQuiet (currentTime());
 
-    switch (activation.whenActivated (engineState, held, isShiftHeld()))
+    switch (activation.whenActivated (engineState, held, [this] { return isShiftHeld(); }))
     {
         case ActivationRules::Activation::reveal:
             if (revealOnActivation())
@@ -847,7 +847,7 @@ void Engine::windowDeactivated()
 {
     const auto held = dragging || settings().pinned || engineState != EngineState::visible;
 
-    if (activation.whenDeactivated (held, host.pointerIsInsideWindow()))
+    if (activation.whenDeactivated (held, [this] { return host.pointerIsInsideWindow(); }))
     {
         enter (EngineEvent::deactivated);
         activation.leavesForDeactivation();

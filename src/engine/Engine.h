@@ -33,12 +33,15 @@ namespace VELMOR
     place, enter(): every state change goes through it.
 
     The engine keeps the states and their transitions. What it asks before a
-    transition lives with its collaborators: the window manager's answers to
-    its moves (WindowManagerAnswers), when it wakes at rest and which checks
-    fall due (RestSchedule), what it saw of the pointer (PointerWatch), when
-    the keyboard focus and the window manager's hiding open or close the
-    window (ActivationRules) and the "ghost every copy" command
-    (GlobalGhostCommand).
+    transition lives with its collaborators: when it wakes at rest and which
+    checks fall due (RestSchedule), what the pointer around a ghost and over
+    the window makes it do (PointerWatch), what the keyboard focus and the
+    window manager's hiding make it do (ActivationRules) and the "ghost every
+    copy" command (GlobalGhostCommand). What it decided reaches the window
+    through WindowPlaces (where the window and its ghost are and were saved,
+    the engine's own moves and the window manager's answers to them) and
+    WindowFaces (what the window shows); SharedFiles holds the files shared
+    with the other running copies.
 */
 class Engine : private EventLoopTimer
 {

@@ -133,7 +133,7 @@ TEST (ActivationRulesTest, AnActivationOpensAClosedWindowAndKeepsALeavingOneOpen
     for (const auto& c : cases)
     {
         ActivationRules rules;
-        EXPECT_EQ (rules.whenActivated (c.state, c.held, c.shift), c.expected)
+        EXPECT_EQ (rules.whenActivated (c.state, c.held, [&] { return c.shift; }), c.expected)
             << "state " << (int) c.state << (c.held ? ", held" : "") << (c.shift ? ", Shift" : "");
     }
 
@@ -141,17 +141,18 @@ TEST (ActivationRulesTest, AnActivationOpensAClosedWindowAndKeepsALeavingOneOpen
     // been in it again; one that left for another window leaves with the next.
     ActivationRules visited;
     visited.opened (false);
-    EXPECT_EQ (visited.whenActivated (S::leaving, false, false), A::stayOpen);
+    EXPECT_EQ (visited.whenActivated (S::leaving, false, [] { return false; }), A::stayOpen);
     EXPECT_FALSE (visited.hasPointerBeenIn());
 
     ActivationRules unvisited;
     unvisited.opened (true);
-    EXPECT_EQ (unvisited.whenActivated (S::leaving, false, false), A::stayOpen);
+    EXPECT_EQ (unvisited.whenActivated (S::leaving, false, [] { return false; }), A::stayOpen);
     EXPECT_TRUE (unvisited.leavesOnDeactivation (false));
 
     ActivationRules hidden;
     hidden.minimisedNow (false);
-    EXPECT_EQ (hidden.whenActivated (S::ghost, false, false), A::nothing) << "a hidden window waits to be shown";
+    EXPECT_EQ (hidden.whenActivated (S::ghost, false, [] { return false; }), A::nothing)
+        << "a hidden window waits to be shown";
 }
 
 TEST (ActivationRulesTest, HidingReleasesTheOpenSlotAndShowingAgainTakesItBackOrActivates)
@@ -202,10 +203,10 @@ TEST (ActivationRulesTest, AWaitForTheOpenSlotEndsWhenItsTimeIsUpOrTheWindowIsNo
     // Another window activated: nothing waits, and a window held still never leaves.
     rules.opened (true);
     rules.waitForSlot (1000.0);
-    EXPECT_FALSE (rules.whenDeactivated (true, false));
+    EXPECT_FALSE (rules.whenDeactivated (true, [] { return false; }));
     EXPECT_FALSE (rules.isWaitingForSlot());
-    EXPECT_TRUE (rules.whenDeactivated (false, false));
-    EXPECT_FALSE (rules.whenDeactivated (false, true)) << "the pointer is on it";
+    EXPECT_TRUE (rules.whenDeactivated (false, [] { return false; }));
+    EXPECT_FALSE (rules.whenDeactivated (false, [] { return true; })) << "the pointer is on it";
 }
 
 } // namespace
