@@ -24,7 +24,7 @@ struct X11CompositorWatch::Connection final : public X11Connection::Listener
             return;
 
         const auto screen = DefaultScreen (display);
-        selection = XInternAtom (display, ("_NET_WM_CM_S" + juce::String (screen)).toRawUTF8(), False);
+        selection = x.atoms().compositorSelection;
 
         int errorBase = 0;
 

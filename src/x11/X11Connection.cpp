@@ -41,6 +41,14 @@ _XDisplay* X11Connection::get()
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
+const X11Atoms& X11Connection::atoms()
+{
+    if (atomList == nullptr)
+        atomList = std::make_unique<X11Atoms> (get());
+
+    return *atomList;
+}
+
 void X11Connection::addListener (Listener& listener)
 {
     listeners.add (&listener);

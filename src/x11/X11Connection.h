@@ -1,5 +1,7 @@
 #pragma once
 
+#include "x11/X11Atoms.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -55,6 +57,11 @@ public:
     /** The connection; null without a display. */
     _XDisplay* get();
 
+    /** The atoms the program names, interned on this connection the first
+        time they are asked for; all None without a display.
+    */
+    const X11Atoms& atoms();
+
     /** Starts handing events to the listener. */
     void addListener (Listener& listener);
     void removeListener (Listener& listener);
@@ -81,6 +88,7 @@ private:
     struct Observer;
 
     std::unique_ptr<Observer> observer;
+    std::unique_ptr<X11Atoms> atomList;
     juce::ListenerList<Listener> listeners;
     std::map<unsigned long, long> selectedInput;
 

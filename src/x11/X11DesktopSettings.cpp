@@ -147,13 +147,12 @@ struct X11DesktopSettings::Connection final : public X11Connection::Listener
         if (display == nullptr)
             return;
 
-        const auto selection =
-            XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
-        settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
-        resourcesAtom = XInternAtom (display, "RESOURCE_MANAGER", False);
+        const auto& atoms = x.atoms();
+        settingsAtom = atoms.xsettingsSettings;
+        resourcesAtom = atoms.resourceManager;
         root = DefaultRootWindow (display);
         x.selectInput (root, PropertyChangeMask);
-        owner = XGetSelectionOwner (display, selection);
+        owner = XGetSelectionOwner (display, atoms.xsettingsSelection);
 
         if (owner != None)
             x.selectInput (owner, PropertyChangeMask | StructureNotifyMask);

@@ -158,13 +158,14 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
 
     c.root = DefaultRootWindow (c.display);
     c.followed = window;
-    c.netActiveWindow = XInternAtom (c.display, "_NET_ACTIVE_WINDOW", False);
-    c.netWmState = XInternAtom (c.display, "_NET_WM_STATE", False);
-    c.netWmStateHidden = XInternAtom (c.display, "_NET_WM_STATE_HIDDEN", False);
-    c.wmState = XInternAtom (c.display, "WM_STATE", False);
-    c.netWmDesktop = XInternAtom (c.display, "_NET_WM_DESKTOP", False);
-    c.netCurrentDesktop = XInternAtom (c.display, "_NET_CURRENT_DESKTOP", False);
-    c.netShowingDesktop = XInternAtom (c.display, "_NET_SHOWING_DESKTOP", False);
+    const auto& atoms = c.x.atoms();
+    c.netActiveWindow = atoms.netActiveWindow;
+    c.netWmState = atoms.netWmState;
+    c.netWmStateHidden = atoms.netWmStateHidden;
+    c.wmState = atoms.wmState;
+    c.netWmDesktop = atoms.netWmDesktop;
+    c.netCurrentDesktop = atoms.netCurrentDesktop;
+    c.netShowingDesktop = atoms.netShowingDesktop;
 
     // Requests to the window manager go to the root with SubstructureNotify
     // among their masks, so a client listening for it sees them too.

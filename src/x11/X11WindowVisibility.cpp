@@ -39,11 +39,12 @@ struct X11WindowVisibility::Connection final : public X11Connection::Listener
         if (display == nullptr && (display = x.get()) != nullptr)
         {
             root = DefaultRootWindow (display);
-            wmState = XInternAtom (display, "WM_STATE", False);
-            netWmState = XInternAtom (display, "_NET_WM_STATE", False);
-            hidden = XInternAtom (display, "_NET_WM_STATE_HIDDEN", False);
-            wmDesktop = XInternAtom (display, "_NET_WM_DESKTOP", False);
-            currentDesktop = XInternAtom (display, "_NET_CURRENT_DESKTOP", False);
+            const auto& atoms = x.atoms();
+            wmState = atoms.wmState;
+            netWmState = atoms.netWmState;
+            hidden = atoms.netWmStateHidden;
+            wmDesktop = atoms.netWmDesktop;
+            currentDesktop = atoms.netCurrentDesktop;
         }
 
         return display;

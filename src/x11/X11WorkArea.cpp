@@ -65,13 +65,13 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
             return;
 
         root = DefaultRootWindow (display);
-        const auto atom = [this] (const char* name) { return XInternAtom (display, name, False); };
-        supportingCheck = atom ("_NET_SUPPORTING_WM_CHECK");
-        workArea = atom ("_NET_WORKAREA");
-        currentDesktop = atom ("_NET_CURRENT_DESKTOP");
-        clientList = atom ("_NET_CLIENT_LIST");
-        strut = atom ("_NET_WM_STRUT");
-        strutPartial = atom ("_NET_WM_STRUT_PARTIAL");
+        const auto& atoms = x.atoms();
+        supportingCheck = atoms.netSupportingWmCheck;
+        workArea = atoms.netWorkArea;
+        currentDesktop = atoms.netCurrentDesktop;
+        clientList = atoms.netClientList;
+        strut = atoms.netWmStrut;
+        strutPartial = atoms.netWmStrutPartial;
     }
 
     ~Connection() override
