@@ -23,13 +23,11 @@ bool contains (const std::vector<unsigned long>& items, unsigned long value)
 
 struct X11KeyboardFocus::Connection
 {
-    /** The connection, opened on first use; null without a display. */
+    /** The connection; null without a display. */
     ::Display* get()
     {
         if (display == nullptr && (display = x.get()) != nullptr)
-        {
             root = DefaultRootWindow (display);
-        }
 
         return display;
     }
