@@ -16,8 +16,8 @@ namespace VELMOR
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
                             false)
-    , displayScales ([this] { return desktopSettings.scale(); },
-                     [this] (juce::Rectangle<int> monitor) { return workArea.workAreaWithin (monitor); },
+    , displayScales ([this] { return x11.scale(); },
+                     [this] (juce::Rectangle<int> monitor) { return x11.workAreaWithin (monitor); },
                      juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getWidth(),
                                  GhostGeometry::minimumPanelWidth),
                      juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getHeight(),
@@ -50,28 +50,10 @@ MainWindow::MainWindow()
     {
         peer->setIcon (icon);
         pointerSource.followCrossings (*peer);
-        pointerSource.onCrossingFollowedWindow ([this] (bool entered)
-        {
-            if (engine == nullptr || content == nullptr)
-                return;
-
-            if (! entered)
-            {
-                engine->pointerLeft();
-                return;
-            }
-
-            const auto pointer = pointerScreenPosition();
-
-            if (content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
-                engine->pointerCrossedIn (pointer);
-        });
-        windowEvents.follow (*peer);
-
-        // A launcher's startup id names the click that started the program;
-        // without one the window manager decides the first focus itself.
-        keyboardFocus.nameUserTime (*peer, X11KeyboardFocus::launcherTime());
+        pointerSource.onCrossingFollowedWindow ([this] (bool entered) { pointerCrossed (entered); });
     }
+
+    x11.follow (*this);
 
     setContentOwned (new VELMORContent(), false);
     content = dynamic_cast<VELMORContent*> (getContentComponent());
@@ -122,52 +104,10 @@ MainWindow::MainWindow()
     commandManager.registerAllCommandsForTarget (this);
     addKeyListener (commandManager.getKeyMappings());
 
-    engine->desktopAnimationsChanged (desktopSettings.animationsWanted());
-    desktopSettings.onChange = [this] (bool wanted) { engine->desktopAnimationsChanged (wanted); };
+    engine->desktopAnimationsChanged (x11.animationsWanted());
     engine->start();
-
-    compositorWatch.onChange = [this] (bool) { compositorChanged(); };
-    displayChanges.onChange = [this]
-    {
-        if (engine != nullptr)
-            engine->displaysChanged();
-    };
-    workArea.onChange = [this]
-    {
-        if (displayScales.update (getPeer()))
-            displayScalesChanged();
-
-        engine->workAreaChanged();
-    };
-    desktopSettings.onScaleChange = [this]
-    {
-        if (displayScales.update (getPeer()))
-            displayScalesChanged();
-
-        engine->displaysChanged();
-    };
-    windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
-    windowEvents.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
-    {
-        activeWindowChanged (active, notTheUsersChoice);
-    };
-    windowEvents.onReparented = [this] { windowManagerChanged(); };
-    engine->desktopShownChanged (windowEvents.desktopShown());
-    windowEvents.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
-    windowEvents.onShownChanged = [this]
-    {
-        if (auto* peer = getPeer())
-        {
-            engine->windowMinimisedChanged (visibility.isMinimised (*peer));
-
-            const auto shown = visibility.isShown (*peer);
-
-            if (shown && ! shownLastTime)
-                engine->windowReappeared();
-
-            shownLastTime = shown;
-        }
-    };
+    engine->desktopShownChanged (x11.desktopShown());
+    listenToDesktop();
 
     setVisible (true);
     updateWindowShape();
@@ -191,6 +131,34 @@ MainWindow::~MainWindow()
 
     content = nullptr;
     clearContentComponent();
+}
+
+void MainWindow::listenToDesktop()
+{
+    x11.onCompositorChanged = [this] { compositorChanged(); };
+    x11.onMonitorsChanged = [this]
+    {
+        if (engine != nullptr)
+            engine->displaysChanged();
+    };
+    x11.onWorkAreaChanged = [this]
+    {
+        displayScalesMayHaveChanged();
+        engine->workAreaChanged();
+    };
+    x11.onScaleChanged = [this]
+    {
+        displayScalesMayHaveChanged();
+        engine->displaysChanged();
+    };
+    x11.onAnimationsChanged = [this] (bool wanted) { engine->desktopAnimationsChanged (wanted); };
+    x11.onActivationRequest = [this] { engine->windowActivated(); };
+    x11.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
+    { activeWindowChanged (active, notTheUsersChoice); };
+    x11.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
+    x11.onShownChanged = [this] (bool minimised) { engine->windowMinimisedChanged (minimised); };
+    x11.onReappeared = [this] { engine->windowReappeared(); };
+    x11.onWindowManagerSettled = [this] { adoptRealPlace(); };
 }
 
 //==============================================================================
@@ -233,7 +201,7 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
 
 DisplayList MainWindow::displays() const
 {
-    return DisplayList::fromDesktop ([this] (juce::Rectangle<int> area) { return workArea.workAreaWithin (area); });
+    return DisplayList::fromDesktop ([this] (juce::Rectangle<int> area) { return x11.workAreaWithin (area); });
 }
 
 juce::Image MainWindow::captureWindowSnapshot()
@@ -315,8 +283,7 @@ bool MainWindow::pointerIsInsideWindow() const
     // The position alone is not enough: the window may be hidden (another
     // desktop, minimised) or covered there (a full-screen window, a menu, a
     // shell's overview).
-    auto* peer = getPeer();
-    return peer == nullptr || visibility.isSeenUnderPointer (*peer, pointer);
+    return x11.isSeenUnderPointer (pointer);
 }
 
 juce::Point<int> MainWindow::pointerScreenPosition() const
@@ -375,8 +342,7 @@ void MainWindow::windowRevealing (RevealCause cause)
     if (cause != RevealCause::userPointer)
         return;
 
-    if (auto* peer = getPeer())
-        keyboardFocus.take (*peer, pointerSource.lastInputTime());
+    x11.takeKeyboardFocus (pointerSource.lastInputTime());
 }
 
 void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
@@ -386,11 +352,6 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
 
     if (active)
     {
-        // Whoever handed the keyboard over gets it back when the window
-        // ghosts, by the pointer or by a key.
-        if (auto* peer = getPeer())
-            keyboardFocus.cameFrom (*peer, windowEvents.windowActiveBefore());
-
         // Not the user's activation: a program asked for it (another copy
         // handing the focus back as it ghosts, this one's own reveal), the
         // focus came back after an overview or a menu, or a press on the
@@ -414,18 +375,6 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
         engine->windowDeactivated();
 }
 
-void MainWindow::windowManagerChanged()
-{
-    const auto change = ++windowManagerChanges;
-
-    juce::Timer::callAfterDelay (windowManagerSettleTime,
-                                 [safe = juce::Component::SafePointer<MainWindow> (this), change]
-                                 {
-                                     if (safe != nullptr && safe->windowManagerChanges == change)
-                                         safe->adoptRealPlace();
-                                 });
-}
-
 void MainWindow::adoptRealPlace()
 {
     auto* peer = getPeer();
@@ -435,7 +384,7 @@ void MainWindow::adoptRealPlace()
 
     // Handed from one window manager to the next, the window may be
     // somewhere else than the toolkit last heard: the X server's word holds.
-    if (const auto real = visibility.physicalBounds (*peer))
+    if (const auto real = x11.physicalBounds())
     {
         const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (*real);
 
@@ -448,12 +397,14 @@ void MainWindow::adoptRealPlace()
 
 void MainWindow::windowGhosting()
 {
-    if (auto* peer = getPeer())
-        keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
+    x11.giveKeyboardFocusBack (pointerSource.lastInputTime());
 }
 
-void MainWindow::displayScalesChanged()
+void MainWindow::displayScalesMayHaveChanged()
 {
+    if (! displayScales.update (getPeer()))
+        return;
+
     updateWindowShape();
     repaint();
 }
@@ -475,16 +426,16 @@ void MainWindow::updateWindowShape()
     // instead of being swallowed by the transparent rest of the window.
     auto input = content->activeHitRegion();
     input.offsetAll (content->getPosition());
-    windowShape.applyInput (*peer, input);
+    x11.setInputShape (input);
 
     // A compositor blends the window's alpha over what lies below; without
     // one, the X server would show every transparent pixel black, so the
     // window is cut to what its face paints.
     cutToPaintedPixels = false;
 
-    if (compositorWatch.compositorRunning())
+    if (x11.compositorRunning())
     {
-        windowShape.applyBounding (*peer, std::nullopt);
+        x11.setBoundingShape (std::nullopt);
         return;
     }
 
@@ -493,7 +444,24 @@ void MainWindow::updateWindowShape()
     painted.offsetAll ((content->getPosition().toFloat() * scale).roundToInt());
 
     cutToPaintedPixels = ! painted.containsRectangle ((getLocalBounds().toFloat() * scale).getSmallestIntegerContainer());
-    windowShape.applyBounding (*peer, cutToPaintedPixels ? std::optional<juce::RectangleList<int>> (painted) : std::nullopt);
+    x11.setBoundingShape (cutToPaintedPixels ? std::optional<juce::RectangleList<int>> (painted) : std::nullopt);
+}
+
+void MainWindow::pointerCrossed (bool entered)
+{
+    if (engine == nullptr || content == nullptr)
+        return;
+
+    if (! entered)
+    {
+        engine->pointerLeft();
+        return;
+    }
+
+    const auto pointer = pointerScreenPosition();
+
+    if (content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
+        engine->pointerCrossedIn (pointer);
 }
 
 //==============================================================================
