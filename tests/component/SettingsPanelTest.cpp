@@ -28,9 +28,11 @@ protected:
     void SetUp() override
     {
         content.setSize (640, 580);
-        content.actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
-        content.actions.pinChanged = [this] (bool pinned) { pins.push_back (pinned); };
-        content.actions.openPalette = [this] { ++paletteOpens; };
+        VELMORContent::Actions actions;
+        actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
+        actions.pinChanged = [this] (bool pinned) { pins.push_back (pinned); };
+        actions.openPalette = [this] { ++paletteOpens; };
+        content.setActions (std::move (actions));
     }
 
     void show (ContentMode mode, Settings settings)
