@@ -143,6 +143,32 @@ TEST_F (SettingsPanelFixture, PinAndBorderColourButtonsReportTheirActions)
     EXPECT_TRUE (sent.empty());
 }
 
+TEST_F (SettingsPanelFixture, ControlsFollowTheSettingsTheyWereGivenNotTheLastOnes)
+{
+    Settings s;
+    show (ContentMode::settings, s);
+
+    // New settings for the face shown: the controls and the colours follow,
+    // the face stays and nothing is reported.
+    auto light = s;
+    light.darkTheme = false;
+    light.borderWidth = 4.0;
+    content.setSettings (light);
+    EXPECT_EQ (content.getMode(), ContentMode::settings);
+    EXPECT_EQ (inspect.slider (1).getValue(), 4.0);
+    EXPECT_FALSE (inspect.darkThemeToggle().getToggleState());
+    EXPECT_EQ (inspect.settingsTitleLabel().findColour (juce::Label::textColourId), juce::Colours::black);
+    EXPECT_TRUE (sent.empty());
+
+    // Clicks the engine did not take (the settings stay as they were): the
+    // controls show the settings again when they are next given.
+    click (inspect.pinButton());
+    click (inspect.animationToggle());
+    content.setMode (ContentMode::settings, light);
+    EXPECT_FALSE (inspect.pinButton().getToggleState());
+    EXPECT_TRUE (inspect.animationToggle().getToggleState());
+}
+
 TEST_F (SettingsPanelFixture, AValueBeingTypedSurvivesAnotherCopysChange)
 {
     Settings s;
