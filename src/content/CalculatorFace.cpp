@@ -24,11 +24,8 @@ bool isFunctionKey (size_t index)
 
 CalculatorFace::CalculatorFace (juce::Component& content)
 {
-    content.addAndMakeVisible (displayLabel);
-    content.addAndMakeVisible (hintLabel);
-    for (auto& key : keys)
-        content.addAndMakeVisible (key);
-    content.addAndMakeVisible (previousDisplayToggle);
+    for (auto* control : controls())
+        content.addAndMakeVisible (control);
 
     displayLabel.setText ("0", juce::dontSendNotification);
     displayLabel.setJustificationType (juce::Justification::centredRight);
@@ -63,12 +60,19 @@ void CalculatorFace::labelKey (size_t index, const juce::String& text, const juc
     ContentAccessibilityHandler::publishShortcut (key, shortcut);
 }
 
+std::vector<juce::Component*> CalculatorFace::controls()
+{
+    std::vector<juce::Component*> all{ &displayLabel, &hintLabel };
+    for (auto& key : keys)
+        all.push_back (&key);
+    all.push_back (&previousDisplayToggle);
+    return all;
+}
+
 void CalculatorFace::setVisible (bool visible)
 {
-    for (auto* child : std::initializer_list<juce::Component*>{ &displayLabel, &hintLabel, &previousDisplayToggle })
-        child->setVisible (visible);
-    for (auto& key : keys)
-        key.setVisible (visible);
+    for (auto* control : controls())
+        control->setVisible (visible);
 }
 
 void CalculatorFace::layout (int width)

@@ -58,6 +58,9 @@ public:
 private:
     friend struct VELMORContentAccess;
 
+    /** Every control of the face, in the order they are the content's children. */
+    std::vector<juce::Component*> controls();
+
     DisplayLabel displayLabel;
     juce::Label hintLabel;
     std::array<juce::TextButton, keyCount> keys;

@@ -7,10 +7,8 @@ namespace VELMOR
 
 PaletteFace::PaletteFace (juce::Component& content)
 {
-    content.addAndMakeVisible (titleLabel);
-    content.addAndMakeVisible (backButton);
-    for (auto& swatch : swatches)
-        content.addAndMakeVisible (swatch);
+    for (auto* control : controls())
+        content.addAndMakeVisible (control);
 
     titleLabel.setText ("Border Color - 12 colors", juce::dontSendNotification);
     ContentTheme::styleLabel (titleLabel, 24.0f, juce::Justification::centredLeft);
@@ -39,12 +37,18 @@ void PaletteFace::colourSwatch (size_t index, juce::Colour colour, const juce::S
     swatches[index].setTitle (name);
 }
 
+std::vector<juce::Component*> PaletteFace::controls()
+{
+    std::vector<juce::Component*> all{ &titleLabel, &backButton };
+    for (auto& swatch : swatches)
+        all.push_back (&swatch);
+    return all;
+}
+
 void PaletteFace::setVisible (bool visible)
 {
-    titleLabel.setVisible (visible);
-    backButton.setVisible (visible);
-    for (auto& swatch : swatches)
-        swatch.setVisible (visible);
+    for (auto* control : controls())
+        control->setVisible (visible);
 }
 
 void PaletteFace::layout (int width, int height)

@@ -41,6 +41,9 @@ public:
 private:
     friend struct VELMORContentAccess;
 
+    /** Every control of the face, in the order they are the content's children. */
+    std::vector<juce::Component*> controls();
+
     juce::Label titleLabel;
     juce::TextButton backButton{ "Back" };
     std::array<juce::TextButton, swatchCount> swatches;

@@ -39,13 +39,8 @@ SettingsFace::SettingsFace (juce::Component& owner)
     for (auto* toggle : { &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle })
         toggle->setClickingTogglesState (true);
 
-    content.addAndMakeVisible (titleLabel);
-    for (auto& slider : sliders)
-        content.addAndMakeVisible (slider);
-    for (auto* child :
-         std::initializer_list<juce::Component*>{ &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle,
-                                                  &borderColorButton, &resetBaselineButton, &timingLabel })
-        content.addAndMakeVisible (child);
+    for (auto* control : controls())
+        content.addAndMakeVisible (control);
 
     titleLabel.setText ("VELMOR Settings", juce::dontSendNotification);
     ContentTheme::styleLabel (titleLabel, 24.0f, juce::Justification::centredLeft);
@@ -109,15 +104,22 @@ void SettingsFace::show (const Settings& settings)
     showToggle (darkThemeToggle, shown.darkTheme);
 }
 
-void SettingsFace::setVisible (bool visible)
+std::vector<juce::Component*> SettingsFace::controls()
 {
-    titleLabel.setVisible (visible);
+    std::vector<juce::Component*> all{ &titleLabel };
     for (auto& slider : sliders)
-        slider.setVisible (visible);
-    for (auto* child :
+        all.push_back (&slider);
+    for (auto* control :
          std::initializer_list<juce::Component*>{ &borderToggle, &labelToggle, &animationToggle, &darkThemeToggle,
                                                   &borderColorButton, &resetBaselineButton, &timingLabel })
-        child->setVisible (visible);
+        all.push_back (control);
+    return all;
+}
+
+void SettingsFace::setVisible (bool visible)
+{
+    for (auto* control : controls())
+        control->setVisible (visible);
 }
 
 void SettingsFace::layout (int width)

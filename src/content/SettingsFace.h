@@ -63,6 +63,9 @@ private:
     */
     bool keepsEdit (juce::Slider& slider);
 
+    /** Every control of the face, in the order they are the content's children. */
+    std::vector<juce::Component*> controls();
+
     /** Writes the settings into the sliders that differ and are not being
         edited; an edited box brings its slider up to date once it closes.
     */
