@@ -74,6 +74,21 @@ juce::Component* ContentFocus::ringTarget() const
     return nullptr;
 }
 
+void ContentFocus::letControlsTakeFocus (juce::KeyListener& keys)
+{
+    for (auto* child : content.getChildren())
+    {
+        const bool isButton = dynamic_cast<juce::Button*> (child) != nullptr;
+
+        if (isButton || dynamic_cast<juce::Slider*> (child) != nullptr)
+        {
+            child->setWantsKeyboardFocus (true);
+            child->setMouseClickGrabsKeyboardFocus (! isButton);
+            child->addKeyListener (&keys);
+        }
+    }
+}
+
 bool ContentFocus::move (bool forward)
 {
     // The focus is moved here rather than by JUCE, whose fallback asks the

@@ -28,6 +28,13 @@ public:
     */
     juce::Component* ringTarget() const;
 
+    /** Lets the content's buttons, toggles and sliders take the focus from
+        Tab, and sends the keys typed on them to keys. A click leaves the
+        focus with the content (a button takes none from the mouse), so a
+        later Return or Space does not press the clicked button again.
+    */
+    void letControlsTakeFocus (juce::KeyListener& keys);
+
     /** Moves the focus to the next (or previous) control of the face; an
         editable value box is opened for typing at once. False when the face
         has no control.

@@ -115,20 +115,7 @@ VELMORContent::VELMORContent()
         actions.settingsChanged (settings);
     };
 
-    // Buttons, toggles and sliders take the keyboard focus from Tab. A click
-    // leaves it with the content (a button takes none from the mouse), so a
-    // later Return or Space does not press the clicked button again.
-    for (auto* child : getChildren())
-    {
-        const bool isButton = dynamic_cast<juce::Button*> (child) != nullptr;
-
-        if (isButton || dynamic_cast<juce::Slider*> (child) != nullptr)
-        {
-            child->setWantsKeyboardFocus (true);
-            child->setMouseClickGrabsKeyboardFocus (! isButton);
-            child->addKeyListener (this);
-        }
-    }
+    focus.letControlsTakeFocus (*this);
 
     for (auto* child : getChildren())
         child->addMouseListener (this, true);
@@ -476,16 +463,10 @@ bool VELMORContent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    return mode == ContentMode::application && calculatorKeyPressed (key);
-}
+    if (mode != ContentMode::application)
+        return false;
 
-bool VELMORContent::calculatorKeyPressed (const juce::KeyPress& key)
-{
-    const auto mods = key.getModifiers();
-    const auto text = key.getTextCharacter();
-    const auto letter = text >= 0x20 ? text : (juce::juce_wchar) key.getKeyCode();
-
-    if ((mods.isCommandDown() || mods.isCtrlDown()) && ! mods.isShiftDown() && ! mods.isAltDown())
+    if (plainCtrl)
     {
         if (letter == 'c' || letter == 'C')
         {
@@ -500,6 +481,7 @@ bool VELMORContent::calculatorKeyPressed (const juce::KeyPress& key)
         }
     }
 
+    // The calculator's own keys.
     if (const auto command = CalculatorKeyMap::commandFor (key, decimalComma))
     {
         dispatchCalculatorCommand (*command);

@@ -185,8 +185,6 @@ private:
     */
     bool keyPressed (const juce::KeyPress& key, juce::Component* control) override;
 
-    /** The calculator's keys: digits, operators, Return, Escape and the rest. */
-    bool calculatorKeyPressed (const juce::KeyPress& key);
     void toggleSettings();
     void applyCalculatorCommand (CalculatorCommand command);
     void finishCalculatorInput();
