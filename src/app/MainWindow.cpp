@@ -99,7 +99,7 @@ MainWindow::MainWindow()
     };
     bindings.dragStarted = [this] { engine->dragStarted(); };
     bindings.dragEnded = [this] { engine->dragEnded(); };
-    content->actions = std::move (bindings);
+    content->setActions (std::move (bindings));
 
     commandManager.registerAllCommandsForTarget (this);
     addKeyListener (commandManager.getKeyMappings());
@@ -176,7 +176,7 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
     }
 
     const auto current = getBounds();
-    const auto mode = content->mode;
+    const auto mode = content->getMode();
     const bool growsIntoPanel = mode == ContentMode::application && requested.getWidth() > current.getWidth();
     const bool shrinksFromPanel =
         (mode == ContentMode::settings || mode == ContentMode::palette) && requested.getWidth() < current.getWidth();
@@ -213,9 +213,19 @@ juce::Image MainWindow::captureWindowSnapshot()
     return content->createComponentSnapshot (content->getLocalBounds(), true, 1.0f);
 }
 
+void MainWindow::showFace (ContentMode face, const Settings& settings)
+{
+    // Only what changed reaches the content: a face with its settings, the
+    // same face's settings only when they differ from those it shows.
+    if (face != content->getMode())
+        content->setMode (face, settings);
+    else if (normalised (settings) != content->getSettings())
+        content->setSettings (settings);
+}
+
 void MainWindow::presentApplication (const Settings& settings)
 {
-    content->setMode (ContentMode::application, settings);
+    showFace (ContentMode::application, settings);
     updateWindowShape();
 
     for (const auto& key : std::exchange (keysWaiting, {}))
@@ -224,35 +234,29 @@ void MainWindow::presentApplication (const Settings& settings)
 
 void MainWindow::presentSettings (const Settings& settings)
 {
-    content->setMode (ContentMode::settings, settings);
+    showFace (ContentMode::settings, settings);
     updateWindowShape();
 }
 
 void MainWindow::presentPalette (const Settings& settings)
 {
-    content->setMode (ContentMode::palette, settings);
+    showFace (ContentMode::palette, settings);
     updateWindowShape();
 }
 
 void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
                                     const Settings& settings, const juce::String& label)
 {
-    content->transitionImage = image;
-    content->transitionImageAlpha = imageAlpha;
-    content->transitionFrameAlpha = frameAlpha;
-    content->ghostLabelText = label;
-    content->setMode (ContentMode::transition, settings);
+    content->setGhostLook ({ image, imageAlpha, frameAlpha, label });
+    showFace (ContentMode::transition, settings);
     updateWindowShape();
 }
 
 void MainWindow::presentGhost (const Settings& settings, const juce::String& label)
 {
     keysWaiting.clear();
-    content->transitionImage = {};
-    content->transitionImageAlpha = 0.0f;
-    content->transitionFrameAlpha = 1.0f;
-    content->ghostLabelText = label;
-    content->setMode (ContentMode::ghost, settings);
+    content->setGhostLook ({ {}, 0.0f, 1.0f, label });
+    showFace (ContentMode::ghost, settings);
     updateWindowShape();
 }
 
@@ -524,7 +528,7 @@ bool MainWindow::deliverKey (const juce::KeyPress& key)
     // While the window grows back, what the user types waits for the
     // calculator (it is typed on it: the window has the focus already);
     // shortcuts go on to the window's commands.
-    if (content->mode == ContentMode::transition && ! key.getModifiers().isCommandDown()
+    if (content->getMode() == ContentMode::transition && ! key.getModifiers().isCommandDown()
         && ! key.getModifiers().isAltDown() && keysWaiting.size() < maximumKeysWaiting)
     {
         keysWaiting.add (key);

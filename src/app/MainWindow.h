@@ -2,6 +2,7 @@
 
 #include "app/DisplayScales.h"
 #include "app/WindowHost.h"
+#include "content/ContentMode.h"
 #include "persistence/DisplayList.h"
 #include "x11/X11Desktop.h"
 #include "x11/X11PointerSource.h"
@@ -96,6 +97,9 @@ private:
 
     /** The desktop's displays with the window manager's work areas. */
     DisplayList displays() const;
+
+    /** Shows a face on the content with the engine's settings. */
+    void showFace (ContentMode face, const Settings& settings);
 
     void reportPointer (const juce::MouseEvent& e);
 
