@@ -16,8 +16,8 @@ namespace VELMOR
 MainWindow::MainWindow()
     : juce::DocumentWindow ("VELMOR Calculator", juce::Colours::transparentBlack, juce::DocumentWindow::allButtons,
                             false)
-    , displayScales ([this] { return desktopSettings.scale(); },
-                     [this] (juce::Rectangle<int> monitor) { return workArea.workAreaWithin (monitor); },
+    , displayScales ([this] { return x11.scale(); },
+                     [this] (juce::Rectangle<int> monitor) { return x11.workAreaWithin (monitor); },
                      juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getWidth(),
                                  GhostGeometry::minimumPanelWidth),
                      juce::jmax (ApplicationDescriptor::calculator().defaultBounds.getHeight(),
@@ -50,28 +50,10 @@ MainWindow::MainWindow()
     {
         peer->setIcon (icon);
         pointerSource.followCrossings (*peer);
-        pointerSource.onCrossingFollowedWindow ([this] (bool entered)
-        {
-            if (engine == nullptr || content == nullptr)
-                return;
-
-            if (! entered)
-            {
-                engine->pointerLeft();
-                return;
-            }
-
-            const auto pointer = pointerScreenPosition();
-
-            if (content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
-                engine->pointerCrossedIn (pointer);
-        });
-        windowEvents.follow (*peer);
-
-        // A launcher's startup id names the click that started the program;
-        // without one the window manager decides the first focus itself.
-        keyboardFocus.nameUserTime (*peer, X11KeyboardFocus::launcherTime());
+        pointerSource.onCrossingFollowedWindow ([this] (bool entered) { pointerCrossed (entered); });
     }
+
+    x11.follow (*this);
 
     setContentOwned (new VELMORContent(), false);
     content = dynamic_cast<VELMORContent*> (getContentComponent());
@@ -117,57 +99,15 @@ MainWindow::MainWindow()
     };
     bindings.dragStarted = [this] { engine->dragStarted(); };
     bindings.dragEnded = [this] { engine->dragEnded(); };
-    content->actions = std::move (bindings);
+    content->setActions (std::move (bindings));
 
     commandManager.registerAllCommandsForTarget (this);
     addKeyListener (commandManager.getKeyMappings());
 
-    engine->desktopAnimationsChanged (desktopSettings.animationsWanted());
-    desktopSettings.onChange = [this] (bool wanted) { engine->desktopAnimationsChanged (wanted); };
+    engine->desktopAnimationsChanged (x11.animationsWanted());
     engine->start();
-
-    compositorWatch.onChange = [this] (bool) { compositorChanged(); };
-    displayChanges.onChange = [this]
-    {
-        if (engine != nullptr)
-            engine->displaysChanged();
-    };
-    workArea.onChange = [this]
-    {
-        if (displayScales.update (getPeer()))
-            displayScalesChanged();
-
-        engine->workAreaChanged();
-    };
-    desktopSettings.onScaleChange = [this]
-    {
-        if (displayScales.update (getPeer()))
-            displayScalesChanged();
-
-        engine->displaysChanged();
-    };
-    windowEvents.onActivationRequest = [this] { engine->windowActivated(); };
-    windowEvents.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
-    {
-        activeWindowChanged (active, notTheUsersChoice);
-    };
-    windowEvents.onReparented = [this] { windowManagerChanged(); };
-    engine->desktopShownChanged (windowEvents.desktopShown());
-    windowEvents.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
-    windowEvents.onShownChanged = [this]
-    {
-        if (auto* peer = getPeer())
-        {
-            engine->windowMinimisedChanged (visibility.isMinimised (*peer));
-
-            const auto shown = visibility.isShown (*peer);
-
-            if (shown && ! shownLastTime)
-                engine->windowReappeared();
-
-            shownLastTime = shown;
-        }
-    };
+    engine->desktopShownChanged (x11.desktopShown());
+    listenToDesktop();
 
     setVisible (true);
     updateWindowShape();
@@ -193,6 +133,34 @@ MainWindow::~MainWindow()
     clearContentComponent();
 }
 
+void MainWindow::listenToDesktop()
+{
+    x11.onCompositorChanged = [this] { compositorChanged(); };
+    x11.onMonitorsChanged = [this]
+    {
+        if (engine != nullptr)
+            engine->displaysChanged();
+    };
+    x11.onWorkAreaChanged = [this]
+    {
+        displayScalesMayHaveChanged();
+        engine->workAreaChanged();
+    };
+    x11.onScaleChanged = [this]
+    {
+        displayScalesMayHaveChanged();
+        engine->displaysChanged();
+    };
+    x11.onAnimationsChanged = [this] (bool wanted) { engine->desktopAnimationsChanged (wanted); };
+    x11.onActivationRequest = [this] { engine->windowActivated(); };
+    x11.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
+    { activeWindowChanged (active, notTheUsersChoice); };
+    x11.onDesktopShownChanged = [this] (bool shown) { engine->desktopShownChanged (shown); };
+    x11.onShownChanged = [this] (bool minimised) { engine->windowMinimisedChanged (minimised); };
+    x11.onReappeared = [this] { engine->windowReappeared(); };
+    x11.onWindowManagerSettled = [this] { adoptRealPlace(); };
+}
+
 //==============================================================================
 juce::Rectangle<int> MainWindow::windowBounds() const
 {
@@ -208,7 +176,7 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
     }
 
     const auto current = getBounds();
-    const auto mode = content->mode;
+    const auto mode = content->getMode();
     const bool growsIntoPanel = mode == ContentMode::application && requested.getWidth() > current.getWidth();
     const bool shrinksFromPanel =
         (mode == ContentMode::settings || mode == ContentMode::palette) && requested.getWidth() < current.getWidth();
@@ -233,7 +201,7 @@ void MainWindow::setWindowBounds (juce::Rectangle<int> requested)
 
 DisplayList MainWindow::displays() const
 {
-    return DisplayList::fromDesktop ([this] (juce::Rectangle<int> area) { return workArea.workAreaWithin (area); });
+    return DisplayList::fromDesktop ([this] (juce::Rectangle<int> area) { return x11.workAreaWithin (area); });
 }
 
 juce::Image MainWindow::captureWindowSnapshot()
@@ -245,9 +213,19 @@ juce::Image MainWindow::captureWindowSnapshot()
     return content->createComponentSnapshot (content->getLocalBounds(), true, 1.0f);
 }
 
+void MainWindow::showFace (ContentMode face, const Settings& settings)
+{
+    // Only what changed reaches the content: a face with its settings, the
+    // same face's settings only when they differ from those it shows.
+    if (face != content->getMode())
+        content->setMode (face, settings);
+    else if (normalised (settings) != content->getSettings())
+        content->setSettings (settings);
+}
+
 void MainWindow::presentApplication (const Settings& settings)
 {
-    content->setMode (ContentMode::application, settings);
+    showFace (ContentMode::application, settings);
     updateWindowShape();
 
     for (const auto& key : std::exchange (keysWaiting, {}))
@@ -256,35 +234,29 @@ void MainWindow::presentApplication (const Settings& settings)
 
 void MainWindow::presentSettings (const Settings& settings)
 {
-    content->setMode (ContentMode::settings, settings);
+    showFace (ContentMode::settings, settings);
     updateWindowShape();
 }
 
 void MainWindow::presentPalette (const Settings& settings)
 {
-    content->setMode (ContentMode::palette, settings);
+    showFace (ContentMode::palette, settings);
     updateWindowShape();
 }
 
 void MainWindow::presentTransition (const juce::Image& image, float imageAlpha, float frameAlpha,
                                     const Settings& settings, const juce::String& label)
 {
-    content->transitionImage = image;
-    content->transitionImageAlpha = imageAlpha;
-    content->transitionFrameAlpha = frameAlpha;
-    content->ghostLabelText = label;
-    content->setMode (ContentMode::transition, settings);
+    content->setGhostLook ({ image, imageAlpha, frameAlpha, label });
+    showFace (ContentMode::transition, settings);
     updateWindowShape();
 }
 
 void MainWindow::presentGhost (const Settings& settings, const juce::String& label)
 {
     keysWaiting.clear();
-    content->transitionImage = {};
-    content->transitionImageAlpha = 0.0f;
-    content->transitionFrameAlpha = 1.0f;
-    content->ghostLabelText = label;
-    content->setMode (ContentMode::ghost, settings);
+    content->setGhostLook ({ {}, 0.0f, 1.0f, label });
+    showFace (ContentMode::ghost, settings);
     updateWindowShape();
 }
 
@@ -315,8 +287,7 @@ bool MainWindow::pointerIsInsideWindow() const
     // The position alone is not enough: the window may be hidden (another
     // desktop, minimised) or covered there (a full-screen window, a menu, a
     // shell's overview).
-    auto* peer = getPeer();
-    return peer == nullptr || visibility.isSeenUnderPointer (*peer, pointer);
+    return x11.isSeenUnderPointer (pointer);
 }
 
 juce::Point<int> MainWindow::pointerScreenPosition() const
@@ -375,8 +346,7 @@ void MainWindow::windowRevealing (RevealCause cause)
     if (cause != RevealCause::userPointer)
         return;
 
-    if (auto* peer = getPeer())
-        keyboardFocus.take (*peer, pointerSource.lastInputTime());
+    x11.takeKeyboardFocus (pointerSource.lastInputTime());
 }
 
 void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
@@ -386,11 +356,6 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
 
     if (active)
     {
-        // Whoever handed the keyboard over gets it back when the window
-        // ghosts, by the pointer or by a key.
-        if (auto* peer = getPeer())
-            keyboardFocus.cameFrom (*peer, windowEvents.windowActiveBefore());
-
         // Not the user's activation: a program asked for it (another copy
         // handing the focus back as it ghosts, this one's own reveal), the
         // focus came back after an overview or a menu, or a press on the
@@ -414,18 +379,6 @@ void MainWindow::activeWindowChanged (bool active, bool notTheUsersChoice)
         engine->windowDeactivated();
 }
 
-void MainWindow::windowManagerChanged()
-{
-    const auto change = ++windowManagerChanges;
-
-    juce::Timer::callAfterDelay (windowManagerSettleTime,
-                                 [safe = juce::Component::SafePointer<MainWindow> (this), change]
-                                 {
-                                     if (safe != nullptr && safe->windowManagerChanges == change)
-                                         safe->adoptRealPlace();
-                                 });
-}
-
 void MainWindow::adoptRealPlace()
 {
     auto* peer = getPeer();
@@ -435,7 +388,7 @@ void MainWindow::adoptRealPlace()
 
     // Handed from one window manager to the next, the window may be
     // somewhere else than the toolkit last heard: the X server's word holds.
-    if (const auto real = visibility.physicalBounds (*peer))
+    if (const auto real = x11.physicalBounds())
     {
         const auto logical = juce::Desktop::getInstance().getDisplays().physicalToLogical (*real);
 
@@ -448,12 +401,14 @@ void MainWindow::adoptRealPlace()
 
 void MainWindow::windowGhosting()
 {
-    if (auto* peer = getPeer())
-        keyboardFocus.giveBack (*peer, pointerSource.lastInputTime());
+    x11.giveKeyboardFocusBack (pointerSource.lastInputTime());
 }
 
-void MainWindow::displayScalesChanged()
+void MainWindow::displayScalesMayHaveChanged()
 {
+    if (! displayScales.update (getPeer()))
+        return;
+
     updateWindowShape();
     repaint();
 }
@@ -475,16 +430,16 @@ void MainWindow::updateWindowShape()
     // instead of being swallowed by the transparent rest of the window.
     auto input = content->activeHitRegion();
     input.offsetAll (content->getPosition());
-    windowShape.applyInput (*peer, input);
+    x11.setInputShape (input);
 
     // A compositor blends the window's alpha over what lies below; without
     // one, the X server would show every transparent pixel black, so the
     // window is cut to what its face paints.
     cutToPaintedPixels = false;
 
-    if (compositorWatch.compositorRunning())
+    if (x11.compositorRunning())
     {
-        windowShape.applyBounding (*peer, std::nullopt);
+        x11.setBoundingShape (std::nullopt);
         return;
     }
 
@@ -493,7 +448,24 @@ void MainWindow::updateWindowShape()
     painted.offsetAll ((content->getPosition().toFloat() * scale).roundToInt());
 
     cutToPaintedPixels = ! painted.containsRectangle ((getLocalBounds().toFloat() * scale).getSmallestIntegerContainer());
-    windowShape.applyBounding (*peer, cutToPaintedPixels ? std::optional<juce::RectangleList<int>> (painted) : std::nullopt);
+    x11.setBoundingShape (cutToPaintedPixels ? std::optional<juce::RectangleList<int>> (painted) : std::nullopt);
+}
+
+void MainWindow::pointerCrossed (bool entered)
+{
+    if (engine == nullptr || content == nullptr)
+        return;
+
+    if (! entered)
+    {
+        engine->pointerLeft();
+        return;
+    }
+
+    const auto pointer = pointerScreenPosition();
+
+    if (content->isInsideActiveHitArea (pointer - content->getScreenPosition()))
+        engine->pointerCrossedIn (pointer);
 }
 
 //==============================================================================
@@ -556,7 +528,7 @@ bool MainWindow::deliverKey (const juce::KeyPress& key)
     // While the window grows back, what the user types waits for the
     // calculator (it is typed on it: the window has the focus already);
     // shortcuts go on to the window's commands.
-    if (content->mode == ContentMode::transition && ! key.getModifiers().isCommandDown()
+    if (content->getMode() == ContentMode::transition && ! key.getModifiers().isCommandDown()
         && ! key.getModifiers().isAltDown() && keysWaiting.size() < maximumKeysWaiting)
     {
         keysWaiting.add (key);

@@ -2,17 +2,10 @@
 
 #include "app/DisplayScales.h"
 #include "app/WindowHost.h"
+#include "content/ContentMode.h"
 #include "persistence/DisplayList.h"
-#include "x11/X11CompositorWatch.h"
-#include "x11/X11Connection.h"
-#include "x11/X11DesktopSettings.h"
-#include "x11/X11DisplayChanges.h"
-#include "x11/X11KeyboardFocus.h"
+#include "x11/X11Desktop.h"
 #include "x11/X11PointerSource.h"
-#include "x11/X11WindowEvents.h"
-#include "x11/X11WindowShape.h"
-#include "x11/X11WindowVisibility.h"
-#include "x11/X11WorkArea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -94,13 +87,19 @@ private:
     */
     void compositorChanged();
 
-    /** The window's scale changed (the desktop's scale or the work area
-        did): its shape and picture follow.
+    /** The desktop's scale or the work area changed: when the window's scale
+        changed with them, its shape and picture follow.
     */
-    void displayScalesChanged();
+    void displayScalesMayHaveChanged();
+
+    /** Has the engine hear what the desktop reports. */
+    void listenToDesktop();
 
     /** The desktop's displays with the window manager's work areas. */
     DisplayList displays() const;
+
+    /** Shows a face on the content with the engine's settings. */
+    void showFace (ContentMode face, const Settings& settings);
 
     void reportPointer (const juce::MouseEvent& e);
 
@@ -112,43 +111,29 @@ private:
     void updateWindowShape();
 
     /** A window manager took the window or let it go (it started, stopped
-        or was replaced): once it is done, the window takes the place the X
+        or was replaced) and is done: the window takes the place the X
         server really shows it at, and the engine looks at the work area
         and the other copies anew.
     */
-    void windowManagerChanged();
     void adoptRealPlace();
-
-    /** How long (ms) after the last reparenting the window manager is taken to be done. */
-    static constexpr int windowManagerSettleTime = 300;
-    int windowManagerChanges = 0;
-
-    /** Whether the window was shown (viewable, on the current desktop) when last asked. */
-    bool shownLastTime = true;
 
     /** The window manager made the window active, or another one (or none). */
     void activeWindowChanged (bool active, bool notTheUsersChoice);
 
+    /** The pointer crossed into the window or out of it, as the pointer source saw. */
+    void pointerCrossed (bool entered);
+
     VELMORContent* content = nullptr;
     X11PointerSource pointerSource;
 
-    /** The X server as JUCE's own connection reaches it: every part below
-        asks and listens over it, and the pointer source alone keeps a
-        connection of its own. Each X connection counts against the server's
-        limit of clients.
+    /** The desktop as the X server tells it, over JUCE's own connection: the
+        pointer source alone keeps a connection of its own. Each X connection
+        counts against the server's limit of clients.
     */
-    X11Connection x11;
-    X11WindowShape windowShape{ x11 };
-    X11CompositorWatch compositorWatch{ x11 };
-    X11DisplayChanges displayChanges{ x11 };
-    X11KeyboardFocus keyboardFocus{ x11 };
-    X11WorkArea workArea{ x11 };
-    X11WindowEvents windowEvents{ x11 };
-    X11DesktopSettings desktopSettings{ x11 };
+    X11Desktop x11;
 
     /** The displays' scales, made before the window so that it starts at its display's. */
     DisplayScales displayScales;
-    mutable X11WindowVisibility visibility{ x11 };
     std::unique_ptr<Engine> engine;
     juce::ApplicationCommandManager commandManager;
 

@@ -3,16 +3,20 @@
 #include "calculator/CalculatorCommand.h"
 #include "calculator/CalculatorEngine.h"
 #include "calculator/NumericLocale.h"
+#include "content/CalculatorFace.h"
+#include "content/ContentFocus.h"
 #include "content/ContentMode.h"
-#include "content/DisplayLabel.h"
-#include "content/HeaderIconButton.h"
+#include "content/GhostFace.h"
+#include "content/GhostLook.h"
+#include "content/HeaderBar.h"
+#include "content/PaletteFace.h"
+#include "content/SettingsFace.h"
 #include "persistence/CalculatorPreferences.h"
 #include "persistence/CalculatorPreferencesStore.h"
 #include "persistence/Settings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,13 +31,17 @@ namespace VELMOR
     every gesture that matters through its actions. It never calls the engine
     or the window itself.
 
+    Each face, the header and the theme are classes of their own; the content
+    switches between the faces and routes the keys and the mouse to them. It
+    also holds the calculator: the keypad's keys and what each one does.
+
     Every control of the face shown takes the keyboard focus from Tab and
     Shift+Tab, in reading order (header first), and Space presses the one
     that has it; a focus ring shows only while the keyboard moves the focus,
     never after a click. The calculator's keys reach the calculator whatever
     control has the focus: Return stays "=" there.
 */
-class VELMORContent final : public juce::Component, private juce::KeyListener, private juce::FocusChangeListener
+class VELMORContent final : public juce::Component, private juce::KeyListener
 {
 public:
     /** The callbacks through which the content reports gestures; an empty one
@@ -61,10 +69,34 @@ public:
     VELMORContent();
     ~VELMORContent() override;
 
-    /** Shows a face with the given settings (normalised first), writing the
-        settings into the controls without any of them reporting a change.
+    /** Replaces every callback at once. */
+    void setActions (Actions newActions) { actions = std::move (newActions); }
+
+    const Actions& getActions() const noexcept { return actions; }
+
+    /** Shows a face with the given settings (normalised first). The controls
+        that show something else than the settings are brought up to date,
+        none of them reporting a change; the colours change only with the
+        theme.
     */
     void setMode (ContentMode newMode, const Settings& settings);
+
+    /** New settings (normalised first) for the face shown, applied as
+        setMode() applies them.
+    */
+    void setSettings (const Settings& settings);
+
+    /** What the transition and ghost faces show besides the settings; the
+        content repaints only when it changed.
+    */
+    void setGhostLook (const GhostLook& look);
+
+    ContentMode getMode() const noexcept { return mode; }
+
+    /** The normalised settings last given. */
+    const Settings& getSettings() const noexcept { return currentSettings; }
+
+    const GhostLook& getGhostLook() const noexcept { return ghostFace.look(); }
 
     /** The ghost label's box in local coordinates: 12 pixels wider and 10
         taller than the text, centred, at least 4 pixels inside every edge.
@@ -124,12 +156,7 @@ public:
         that holds the keyboard focus (or whose part does), while the focus
         was last moved by the keyboard; nullptr otherwise.
     */
-    juce::Component* focusRingTarget();
-
-    /** The accessible name of the face shown: "Calculator", "Settings",
-        "Colour palette" or "Ghost" (also while it shrinks or grows).
-    */
-    static juce::String faceTitle (ContentMode mode);
+    juce::Component* focusRingTarget() const { return focus.ringTarget(); }
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
@@ -145,99 +172,49 @@ public:
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
-    Actions actions;
-    ContentMode mode = ContentMode::application;
-    Settings currentSettings;
-    juce::String ghostLabelText{ "Calculator" };
-    juce::Image transitionImage;
-    float transitionImageAlpha = 0.0f;
-    float transitionFrameAlpha = 1.0f;
-
 private:
     friend struct VELMORContentAccess;
 
-    void applyThemeColours();
+    bool showsHeader() const noexcept;
+    void showSettings (const Settings& normalisedSettings);
+    void showFace (bool faceChanged);
+    void applyTheme();
 
     /** Keys typed on a focused control: Tab moves the focus, Space presses a
         button, the rest goes to the content's own keys first.
     */
     bool keyPressed (const juce::KeyPress& key, juce::Component* control) override;
-    void globalFocusChanged (juce::Component* focused) override;
 
-    /** Moves the keyboard focus to the next (or previous) control of the
-        face shown; false when the face has none.
-    */
-    bool moveKeyboardFocus (bool forward);
-
-    /** The keys that work on every face with a header: pin, settings,
-        ghost and quit. True when the key was one of them.
-    */
-    bool headerShortcut (const juce::KeyPress& key, juce::juce_wchar letter);
     void toggleSettings();
-
-    /** True while a slider of the settings face is being edited: held with
-        the mouse, or its value box typed into.
-    */
-    bool keepsEdit (juce::Slider& slider);
-
-    /** Writes the current settings into the sliders that are not being edited. */
-    void syncSliders();
-
-    /** Brings a slider whose edit has ended up to date with the current settings. */
-    void finishSliderEdit();
-    void paintGhostFrame (juce::Graphics& g, juce::Colour colour) const;
-    void paintGhostLabel (juce::Graphics& g, juce::Colour colour) const;
     void applyCalculatorCommand (CalculatorCommand command);
     void finishCalculatorInput();
     void showDisplayMenu();
     void startWindowDrag (const juce::MouseEvent& e);
     void persistPreferences();
     void restorePreviousDisplay();
-    void sendSettingsFromControls();
-    void sendSettingsWithBorderAndLabel (bool borderEnabled, bool labelEnabled);
     juce::Component* windowToDrag();
+
+    Actions actions;
+    ContentMode mode = ContentMode::application;
+    Settings currentSettings;
 
     /** Whether the user's locale writes decimals with a comma: the main
         keyboard's comma then enters the decimal point.
     */
     const bool decimalComma = NumericLocale::writesDecimalComma();
-    bool syncingControls = false;
 
-    /** The focus was last moved by Tab; a press of a mouse button ends it. */
-    bool keyboardNavigating = false;
-
-    juce::Slider* heldSlider = nullptr;
     juce::ComponentDragger dragger;
     bool dragging = false;
 
-    juce::Label titleLabel;
-    HeaderIconButton closeButton{ "Close", 3 };
-    HeaderIconButton pinButton{ "Pin", 0 };
-    HeaderIconButton settingsButton{ "Settings", 2 };
-
+    HeaderBar header{ *this };
     CalculatorEngine calculator;
     CalculatorPreferencesStore preferencesStore;
     CalculatorPreferences preferences;
-    DisplayLabel displayLabel;
-    juce::Label hintLabel;
-    std::array<juce::TextButton, 20> keypadButtons;
-    juce::ToggleButton previousDisplayToggle{ "Previous Display" };
-
-    juce::Label settingsTitleLabel;
-    juce::Slider ghostScaleSlider{ "Ghost Scale" };
-    juce::Slider borderWidthSlider{ "Border Width" };
-    juce::Slider labelFontSizeSlider{ "Label Font Size" };
-    juce::ToggleButton borderToggle{ "Border" };
-    juce::ToggleButton labelToggle{ "Label" };
-    juce::ToggleButton animationToggle{ "Animation" };
-    juce::ToggleButton darkThemeToggle{ "Dark theme" };
-    juce::TextButton borderColorButton{ "Border Color" };
-    juce::TextButton resetBaselineButton{ "Reset Baseline" };
-    juce::Label timingLabel;
-
-    juce::Label paletteTitleLabel;
-    juce::TextButton backButton{ "Back" };
-    std::array<juce::TextButton, 12> paletteButtons;
+    CalculatorFace calculatorFace{ *this };
+    SettingsFace settingsFace{ *this };
+    PaletteFace paletteFace{ *this };
+    GhostFace ghostFace{ *this };
+    ContentFocus focus{ *this, [this] { return focusOrder(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VELMORContent)
 };

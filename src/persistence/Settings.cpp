@@ -2,21 +2,6 @@
 
 namespace VELMOR
 {
-namespace
-{
-
-/** Below the low bound gives the low bound, otherwise at most the high bound
-    (so a NaN ends up at the high bound rather than staying NaN).
-*/
-double clampLowFirst (double value, double low, double high)
-{
-    if (value < low)
-        return low;
-
-    return value < high ? value : high;
-}
-
-} // namespace
 
 bool Settings::operator== (const Settings& other) const
 {
@@ -29,9 +14,9 @@ bool Settings::operator== (const Settings& other) const
 
 Settings normalised (Settings settings)
 {
-    settings.ghostScale = clampLowFirst (settings.ghostScale, 0.1, 0.8);
-    settings.borderWidth = clampLowFirst (settings.borderWidth, 1.0, 5.0);
-    settings.labelFontSize = clampLowFirst (settings.labelFontSize, 8.0, 28.0);
+    for (const auto& ranged : rangedSettings)
+        settings.*ranged.field = ranged.range.clamp (settings.*ranged.field);
+
     settings.colorSaturation = 1.0;
     settings.colorBrightness = 1.0;
 

@@ -21,11 +21,8 @@ juce::String X11AccessibilityBus::rootWindowAddress()
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    const auto property = XInternAtom (display, "AT_SPI_BUS", True);
-
-    if (property != None &&
-        XGetWindowProperty (display, DefaultRootWindow (display), property, 0, 1024, False, AnyPropertyType, &type,
-                            &format, &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty (display, DefaultRootWindow (display), connection.atoms().atSpiBus, 0, 1024, False,
+                            AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
         data != nullptr && format == 8)
         address = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
 

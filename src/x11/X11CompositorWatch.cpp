@@ -2,47 +2,35 @@
 
 #include "x11/X11Connection.h"
 
-#include <juce_core/juce_core.h>
-
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-
-#include <utility>
 
 namespace VELMOR
 {
 
-struct X11CompositorWatch::Connection final : public X11Connection::Listener
+struct X11CompositorWatch::Connection final
 {
-    Connection (X11Connection& shared, X11CompositorWatch& w)
+    Connection (X11Connection& shared, X11CompositorWatch& watch)
         : x (shared)
-        , watch (w)
+        , reports (shared)
     {
         auto* display = x.get();
 
         if (display == nullptr)
             return;
 
-        const auto screen = DefaultScreen (display);
-        selection = XInternAtom (display, ("_NET_WM_CM_S" + juce::String (screen)).toRawUTF8(), False);
-
-        int errorBase = 0;
+        selection = x.atoms().compositorSelection;
+        int fixesEventBase = 0, errorBase = 0;
 
         if (XFixesQueryExtension (display, &fixesEventBase, &errorBase))
         {
-            XFixesSelectSelectionInput (display, RootWindow (display, screen), selection,
+            XFixesSelectSelectionInput (display, DefaultRootWindow (display), selection,
                                         XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
                                             XFixesSelectionClientCloseNotifyMask);
             XFlush (display);
-            x.addListener (*this);
-            watching = true;
+            reports.listen (fixesEventBase + XFixesSelectionNotify, X11Connection::anyWindow);
+            reports.onEventsRead = [&watch] { watch.ownerMayHaveChanged(); };
         }
-    }
-
-    ~Connection() override
-    {
-        if (watching)
-            x.removeListener (*this);
     }
 
     bool ownerExists()
@@ -51,23 +39,9 @@ struct X11CompositorWatch::Connection final : public X11Connection::Listener
         return display != nullptr && XGetSelectionOwner (display, selection) != None;
     }
 
-    void handleEvent (XEvent& event) override
-    {
-        changed = changed || event.type == fixesEventBase + XFixesSelectionNotify;
-    }
-
-    void eventsRead() override
-    {
-        if (std::exchange (changed, false))
-            watch.ownerMayHaveChanged();
-    }
-
     X11Connection& x;
-    X11CompositorWatch& watch;
+    X11Connection::Subscription reports;
     Atom selection = None;
-    int fixesEventBase = 0;
-    bool watching = false;
-    bool changed = false;
 };
 
 X11CompositorWatch::X11CompositorWatch (X11Connection& shared)

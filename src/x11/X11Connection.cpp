@@ -3,8 +3,63 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace VELMOR
 {
+namespace
+{
+
+/** The window an event reports on: for the structure events, the window
+    mapped, unmapped, reparented, destroyed or configured, which differs from
+    the window that was asked for them when that is its parent.
+*/
+unsigned long windowAbout (const XEvent& event)
+{
+    switch (event.type)
+    {
+        case MapNotify:
+            return event.xmap.window;
+        case UnmapNotify:
+            return event.xunmap.window;
+        case ReparentNotify:
+            return event.xreparent.window;
+        case DestroyNotify:
+            return event.xdestroywindow.window;
+        case ConfigureNotify:
+            return event.xconfigure.window;
+        case GravityNotify:
+            return event.xgravity.window;
+        case CirculateNotify:
+            return event.xcirculate.window;
+        case CreateNotify:
+            return event.xcreatewindow.window;
+        default:
+            return event.xany.window;
+    }
+}
+
+/** The atom an event names: a property's, a client message's type. */
+unsigned long atomNamed (const XEvent& event)
+{
+    switch (event.type)
+    {
+        case PropertyNotify:
+            return event.xproperty.atom;
+        case ClientMessage:
+            return event.xclient.message_type;
+        default:
+            return X11Connection::anyAtom;
+    }
+}
+
+bool namesAtoms (int type)
+{
+    return type == PropertyNotify || type == ClientMessage;
+}
+
+} // namespace
 
 struct X11Connection::Observer final : public juce::XWindowSystem::EventObserver
 {
@@ -13,19 +68,52 @@ struct X11Connection::Observer final : public juce::XWindowSystem::EventObserver
     {
     }
 
-    void xEventRead (XEvent& event) override
-    {
-        connection.listeners.call ([&event] (Listener& l) { l.handleEvent (event); });
-    }
-
-    void xEventsRead() override
-    {
-        connection.listeners.call ([] (Listener& l) { l.eventsRead(); });
-    }
+    void xEventRead (XEvent& event) override { connection.dispatch (event); }
+    void xEventsRead() override { connection.eventsRead(); }
 
     X11Connection& connection;
 };
 
+//==============================================================================
+X11Connection::Subscription::Subscription (X11Connection& c)
+    : connection (c)
+{
+}
+
+X11Connection::Subscription::~Subscription()
+{
+    connection.unsubscribed (*this);
+}
+
+void X11Connection::Subscription::listen (int type, unsigned long window, unsigned long atom, Handler handler)
+{
+    connection.subscribed (*this);
+    const Key key (type, window, namesAtoms (type) ? atom : anyAtom);
+    auto [from, to] = connection.matches.equal_range (key);
+
+    for (auto it = from; it != to; ++it)
+    {
+        if (it->second.subscription == this)
+        {
+            it->second.handler = std::move (handler);
+            return;
+        }
+    }
+
+    connection.matches.emplace (key, Match{ this, std::move (handler) });
+}
+
+void X11Connection::Subscription::stopListening (int type, unsigned long window)
+{
+    auto& matches = connection.matches;
+    const auto from = matches.lower_bound (Key (type, window, 0ul));
+    const auto to = matches.upper_bound (Key (type, window, ~0ul));
+
+    for (auto it = from; it != to;)
+        it = it->second.subscription == this ? matches.erase (it) : std::next (it);
+}
+
+//==============================================================================
 X11Connection::X11Connection() = default;
 
 X11Connection::~X11Connection()
@@ -41,9 +129,18 @@ _XDisplay* X11Connection::get()
     return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 }
 
-void X11Connection::addListener (Listener& listener)
+const X11Atoms& X11Connection::atoms()
 {
-    listeners.add (&listener);
+    if (atomList == nullptr)
+        atomList = std::make_unique<X11Atoms> (get());
+
+    return *atomList;
+}
+
+void X11Connection::subscribed (Subscription& subscription)
+{
+    if (! isSubscribed (&subscription))
+        subscriptions.push_back (&subscription);
 
     if (observer != nullptr || get() == nullptr)
         return;
@@ -52,9 +149,62 @@ void X11Connection::addListener (Listener& listener)
     juce::XWindowSystem::getInstance()->setEventObserver (observer.get());
 }
 
-void X11Connection::removeListener (Listener& listener)
+void X11Connection::unsubscribed (Subscription& subscription)
 {
-    listeners.remove (&listener);
+    subscriptions.erase (std::remove (subscriptions.begin(), subscriptions.end(), &subscription), subscriptions.end());
+
+    for (auto it = matches.begin(); it != matches.end();)
+        it = it->second.subscription == &subscription ? matches.erase (it) : std::next (it);
+}
+
+bool X11Connection::isSubscribed (const Subscription* subscription) const
+{
+    return std::find (subscriptions.begin(), subscriptions.end(), subscription) != subscriptions.end();
+}
+
+void X11Connection::dispatch (XEvent& event)
+{
+    const auto type = event.type;
+    const auto window = windowAbout (event);
+    const auto atom = atomNamed (event);
+
+    // Handlers may listen, stop or unsubscribe: those they reach are taken first.
+    std::vector<Match> reached;
+
+    const auto take = [&] (const Key& key)
+    {
+        auto [from, to] = matches.equal_range (key);
+
+        for (auto it = from; it != to; ++it)
+            reached.push_back (it->second);
+    };
+
+    take (Key (type, window, atom));
+    take (Key (type, anyWindow, atom));
+
+    if (atom != anyAtom)
+    {
+        take (Key (type, window, anyAtom));
+        take (Key (type, anyWindow, anyAtom));
+    }
+
+    for (auto& match : reached)
+    {
+        if (! isSubscribed (match.subscription))
+            continue;
+
+        match.subscription->heard = true;
+
+        if (match.handler)
+            match.handler (event);
+    }
+}
+
+void X11Connection::eventsRead()
+{
+    for (auto* subscription : std::vector<Subscription*> (subscriptions))
+        if (isSubscribed (subscription) && std::exchange (subscription->heard, false) && subscription->onEventsRead)
+            subscription->onEventsRead();
 }
 
 void X11Connection::selectInput (unsigned long window, long mask)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "x11/X11Atoms.h"
+
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 struct _XDisplay;
@@ -24,29 +28,58 @@ namespace VELMOR
 
     The parts of the program that follow the server's reports (the root's
     properties, the window manager's messages, RandR and XFixes reports)
-    listen here: every event JUCE reads is handed to each listener on the
-    message thread, before JUCE handles it, and each is told once the events
-    that had arrived are all read. Events that a question's round trip pulls
-    into Xlib's queue are read before the event loop sleeps again.
+    subscribe here to the events they asked the server for: every event JUCE
+    reads is handed, on the message thread and before JUCE handles it, to the
+    subscriptions that match its type, the window it is about and (a
+    property change, a client message) the atom it names; each subscription
+    that had one is then told once that the events that had arrived are all
+    read. Events that a question's round trip pulls into Xlib's queue are
+    read before the event loop sleeps again.
 */
 class X11Connection final
 {
 public:
-    /** Receives the events the server sends, on the message thread. */
-    class Listener
+    /** In a subscription's match: any window, any atom. */
+    static constexpr unsigned long anyWindow = ~0ul, anyAtom = ~0ul;
+
+    /** One part's share of the events: those that match what it listens to.
+        Each is handed to the handler given with its match as it is read (an
+        XInput 2 event's data already fetched); once every event that had
+        arrived is read, onEventsRead is called if any of them was this
+        subscription's, the time to act on what they said, once. It stops
+        hearing when destroyed, which must be before the connection is.
+    */
+    class Subscription final
     {
     public:
-        virtual ~Listener() = default;
+        using Handler = std::function<void (_XEvent&)>;
 
-        /** One event; an XInput 2 event's data is already fetched (and freed
-            after every listener had it).
-        */
-        virtual void handleEvent (_XEvent& event) = 0;
+        explicit Subscription (X11Connection& connection);
+        ~Subscription();
 
-        /** Every event that had arrived has been handed out: the time to act
-            on what they said, once.
+        /** Hears the events of a type (a core one, or an extension's event
+            base plus its number) about a window (anyWindow: about any) that,
+            for PropertyNotify and ClientMessage, name an atom (the property,
+            the message type; anyAtom: any). The window an event is about is
+            the one it reports on: the window mapped, unmapped, reparented,
+            destroyed or configured, whichever window was asked for its
+            structure.
         */
-        virtual void eventsRead() {}
+        void listen (int type, unsigned long window, unsigned long atom = anyAtom, Handler handler = {});
+
+        /** Stops hearing the events of a type about a window, whatever atoms they name. */
+        void stopListening (int type, unsigned long window);
+
+        /** Called once the events that had arrived are read, when one of them was heard here. */
+        std::function<void()> onEventsRead;
+
+    private:
+        friend class X11Connection;
+
+        X11Connection& connection;
+        bool heard = false;
+
+        JUCE_DECLARE_NON_COPYABLE (Subscription)
     };
 
     X11Connection();
@@ -55,9 +88,10 @@ public:
     /** The connection; null without a display. */
     _XDisplay* get();
 
-    /** Starts handing events to the listener. */
-    void addListener (Listener& listener);
-    void removeListener (Listener& listener);
+    /** The atoms the program names, interned on this connection the first
+        time they are asked for; all None without a display.
+    */
+    const X11Atoms& atoms();
 
     /** Adds to the events this connection asks of a window; what other parts
         (JUCE's included) asked of it stays asked. Does nothing without a
@@ -80,9 +114,28 @@ public:
 private:
     struct Observer;
 
+    /** An event's type, the window it is about and the atom it names. */
+    using Key = std::tuple<int, unsigned long, unsigned long>;
+
+    struct Match
+    {
+        Subscription* subscription;
+        Subscription::Handler handler;
+    };
+
+    void dispatch (_XEvent& event);
+    void eventsRead();
+    void subscribed (Subscription& subscription);
+    void unsubscribed (Subscription& subscription);
+    bool isSubscribed (const Subscription* subscription) const;
+
     std::unique_ptr<Observer> observer;
-    juce::ListenerList<Listener> listeners;
+    std::unique_ptr<X11Atoms> atomList;
     std::map<unsigned long, long> selectedInput;
+
+    /** The subscriptions in the order they first listened, and what each listens to. */
+    std::vector<Subscription*> subscriptions;
+    std::multimap<Key, Match> matches;
 
     JUCE_DECLARE_NON_COPYABLE (X11Connection)
 };

@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 
 #include <climits>
-#include <utility>
 
 namespace VELMOR
 {
@@ -136,35 +135,41 @@ std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& 
     return std::nullopt;
 }
 
-struct X11DesktopSettings::Connection final : public X11Connection::Listener
+struct X11DesktopSettings::Connection final
 {
-    Connection (X11Connection& shared, X11DesktopSettings& s)
+    Connection (X11Connection& shared, X11DesktopSettings& desktop)
         : x (shared)
-        , desktop (s)
+        , atoms (shared.atoms())
+        , reports (shared)
     {
         display = x.get();
 
         if (display == nullptr)
             return;
 
-        const auto selection =
-            XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
-        settingsAtom = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
-        resourcesAtom = XInternAtom (display, "RESOURCE_MANAGER", False);
         root = DefaultRootWindow (display);
         x.selectInput (root, PropertyChangeMask);
-        owner = XGetSelectionOwner (display, selection);
+        reports.listen (PropertyNotify, root, atoms.resourceManager);
+        owner = XGetSelectionOwner (display, atoms.xsettingsSelection);
 
         if (owner != None)
+        {
             x.selectInput (owner, PropertyChangeMask | StructureNotifyMask);
+            reports.listen (PropertyNotify, owner, atoms.xsettingsSettings);
+            reports.listen (DestroyNotify, owner, X11Connection::anyAtom, [this] (XEvent&) { ownerGone(); });
+        }
 
-        x.addListener (*this);
+        // A report that arrives while the properties are read comes in the
+        // next round.
+        reports.onEventsRead = [&desktop] { desktop.settingsChanged(); };
     }
 
-    ~Connection() override
+    void ownerGone()
     {
-        if (display != nullptr)
-            x.removeListener (*this);
+        reports.stopListening (PropertyNotify, owner);
+        reports.stopListening (DestroyNotify, owner);
+        x.forgetWindow (owner);
+        owner = None;
     }
 
     /** The text of the root window's resources; empty without any. */
@@ -180,8 +185,8 @@ struct X11DesktopSettings::Connection final : public X11Connection::Listener
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
 
-        if (XGetWindowProperty (display, root, resourcesAtom, 0, LONG_MAX / 4, False, XA_STRING, &type, &format, &count,
-                                &remaining, &data) == Success &&
+        if (XGetWindowProperty (display, root, atoms.resourceManager, 0, LONG_MAX / 4, False, XA_STRING, &type, &format,
+                                &count, &remaining, &data) == Success &&
             format == 8 && data != nullptr)
             text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count);
 
@@ -204,8 +209,8 @@ struct X11DesktopSettings::Connection final : public X11Connection::Listener
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
 
-        if (XGetWindowProperty (display, owner, settingsAtom, 0, LONG_MAX / 4, False, AnyPropertyType, &type, &format,
-                                &count, &remaining, &data) == Success &&
+        if (XGetWindowProperty (display, owner, atoms.xsettingsSettings, 0, LONG_MAX / 4, False, AnyPropertyType, &type,
+                                &format, &count, &remaining, &data) == Success &&
             format == 8 && data != nullptr)
             block.append (data, count);
 
@@ -215,36 +220,11 @@ struct X11DesktopSettings::Connection final : public X11Connection::Listener
         return block;
     }
 
-    void handleEvent (XEvent& event) override
-    {
-        if (event.type == PropertyNotify && event.xproperty.window == owner && event.xproperty.atom == settingsAtom)
-            changed = true;
-
-        if (event.type == PropertyNotify && event.xproperty.window == root && event.xproperty.atom == resourcesAtom)
-            changed = true;
-
-        if (event.type == DestroyNotify && event.xdestroywindow.window == owner)
-        {
-            x.forgetWindow (owner);
-            owner = None;
-            changed = true;
-        }
-    }
-
-    void eventsRead() override
-    {
-        // A report that arrives while the properties are read comes in the
-        // next round.
-        if (std::exchange (changed, false))
-            desktop.settingsChanged();
-    }
-
     X11Connection& x;
-    X11DesktopSettings& desktop;
-    bool changed = false;
+    const X11Atoms& atoms;
+    X11Connection::Subscription reports;
     ::Display* display = nullptr;
     ::Window owner = None, root = None;
-    Atom settingsAtom = None, resourcesAtom = None;
 };
 
 X11DesktopSettings::X11DesktopSettings (X11Connection& shared)

@@ -7,60 +7,33 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <utility>
-
 namespace VELMOR
 {
 
-struct X11DisplayChanges::Connection final : public X11Connection::Listener
+struct X11DisplayChanges::Connection final
 {
-    Connection (X11Connection& shared, X11DisplayChanges& c)
-        : x (shared)
-        , changes (c)
+    Connection (X11Connection& shared, X11DisplayChanges& changes)
+        : reports (shared)
     {
-        auto* display = x.get();
+        auto* display = shared.get();
+        int randrEventBase = 0, errorBase = 0;
 
-        if (display == nullptr)
-            return;
-
-        int errorBase = 0;
-
-        if (! XRRQueryExtension (display, &randrEventBase, &errorBase))
+        if (display == nullptr || ! XRRQueryExtension (display, &randrEventBase, &errorBase))
             return;
 
         XRRSelectInput (display, DefaultRootWindow (display),
                         RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
         XFlush (display);
-        x.addListener (*this);
-        watching = true;
+
+        // Xlib keeps its own idea of the screen's size, brought up to date by each report.
+        for (const auto type : { RRScreenChangeNotify, RRNotify })
+            reports.listen (randrEventBase + type, X11Connection::anyWindow, X11Connection::anyAtom,
+                            [] (XEvent& event) { XRRUpdateConfiguration (&event); });
+
+        reports.onEventsRead = [&changes] { changes.monitorsChanged(); };
     }
 
-    ~Connection() override
-    {
-        if (watching)
-            x.removeListener (*this);
-    }
-
-    void handleEvent (XEvent& event) override
-    {
-        if (event.type == randrEventBase + RRScreenChangeNotify || event.type == randrEventBase + RRNotify)
-        {
-            XRRUpdateConfiguration (&event);
-            changed = true;
-        }
-    }
-
-    void eventsRead() override
-    {
-        if (std::exchange (changed, false))
-            changes.monitorsChanged();
-    }
-
-    X11Connection& x;
-    X11DisplayChanges& changes;
-    int randrEventBase = 0;
-    bool watching = false;
-    bool changed = false;
+    X11Connection::Subscription reports;
 };
 
 X11DisplayChanges::X11DisplayChanges (X11Connection& shared)

@@ -23,16 +23,11 @@ bool contains (const std::vector<unsigned long>& items, unsigned long value)
 
 struct X11KeyboardFocus::Connection
 {
-    /** The connection, opened on first use; null without a display. */
+    /** The connection; null without a display. */
     ::Display* get()
     {
         if (display == nullptr && (display = x.get()) != nullptr)
-        {
             root = DefaultRootWindow (display);
-            supported = XInternAtom (display, "_NET_SUPPORTED", False);
-            activeWindow = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
-            clientList = XInternAtom (display, "_NET_CLIENT_LIST", False);
-        }
 
         return display;
     }
@@ -40,19 +35,21 @@ struct X11KeyboardFocus::Connection
     /** Whether a window manager runs that takes activation requests. */
     bool managerActivates()
     {
-        return get() != nullptr && contains (X11Connection::propertyItems (display, root, supported, XA_ATOM), activeWindow);
+        return get() != nullptr &&
+               contains (X11Connection::propertyItems (display, root, atoms().netSupported, XA_ATOM),
+                         atoms().netActiveWindow);
     }
 
     /** The window that has the focus as the window manager says, or None. */
     ::Window active()
     {
-        const auto items = X11Connection::propertyItems (display, root, activeWindow, XA_WINDOW);
+        const auto items = X11Connection::propertyItems (display, root, atoms().netActiveWindow, XA_WINDOW);
         return items.empty() ? None : static_cast<::Window> (items.front());
     }
 
     bool isManaged (::Window window)
     {
-        return contains (X11Connection::propertyItems (display, root, clientList, XA_WINDOW), window);
+        return contains (X11Connection::propertyItems (display, root, atoms().netClientList, XA_WINDOW), window);
     }
 
     void requestActivation (::Window window, juce::uint32 userTime, ::Window requestorsActive)
@@ -62,7 +59,7 @@ struct X11KeyboardFocus::Connection
         event.xclient.send_event = True;
         event.xclient.display = display;
         event.xclient.window = window;
-        event.xclient.message_type = activeWindow;
+        event.xclient.message_type = atoms().netActiveWindow;
         event.xclient.format = 32;
         event.xclient.data.l[0] = 1; // source indication: an application
         event.xclient.data.l[1] = static_cast<long> (userTime);
@@ -72,12 +69,16 @@ struct X11KeyboardFocus::Connection
         XFlush (display);
     }
 
-    explicit Connection (X11Connection& shared) : x (shared) {}
+    const X11Atoms& atoms() { return x.atoms(); }
+
+    explicit Connection (X11Connection& shared)
+        : x (shared)
+    {
+    }
 
     X11Connection& x;
     ::Display* display = nullptr;
     ::Window root = None;
-    Atom supported = None, activeWindow = None, clientList = None;
     ::Window previous = None;     ///< where the focus goes back to
     ::Window handedBackTo = None; ///< where it went back to last, until the next take
 };
@@ -137,9 +138,8 @@ void X11KeyboardFocus::nameUserTime (juce::ComponentPeer& peer, juce::uint32 use
     if (window == None || userTime == 0 || display == nullptr)
         return;
 
-    const auto property = XInternAtom (display, "_NET_WM_USER_TIME", False);
     const long value = static_cast<long> (userTime);
-    XChangeProperty (display, window, property, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty (display, window, connection->atoms().netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
                      reinterpret_cast<const unsigned char*> (&value), 1);
     XFlush (display);
 }

@@ -17,7 +17,7 @@ class X11Connection;
     _NET_ACTIVE_WINDOW to remember which window had the focus; the focus goes
     back there only while that window is still managed (_NET_CLIENT_LIST).
 
-    Works over an X connection of its own, opened on first use. Without a
+    Asks over the program's shared connection. Without a
     display, or without a window manager that lists _NET_ACTIVE_WINDOW in
     _NET_SUPPORTED (a bare X server), it does nothing: the focus stays where
     the X server has it. A window manager may still refuse a request; the

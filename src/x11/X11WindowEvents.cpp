@@ -21,76 +21,54 @@ constexpr long applicationSource = 1;
 
 } // namespace
 
-struct X11WindowEvents::Connection final : public X11Connection::Listener
+struct X11WindowEvents::Connection final
 {
     Connection (X11Connection& shared, X11WindowEvents& e)
         : x (shared)
+        , atoms (shared.atoms())
         , events (e)
     {
     }
 
-    ~Connection() override
+    /** Hears what the window manager does with the followed window. */
+    void listen()
     {
-        if (followed != None)
-            x.removeListener (*this);
+        auto& heard = reports.emplace (x);
+        const auto raise = [] (bool& flag) { return [&flag] (XEvent&) { flag = true; }; };
+
+        heard.listen (ClientMessage, followed, atoms.netActiveWindow,
+                      [this] (XEvent& event) { activationAsked (event); });
+        heard.listen (PropertyNotify, root, atoms.netActiveWindow, raise (activeChanged));
+        heard.listen (PropertyNotify, root, atoms.netCurrentDesktop, raise (shownChanged));
+        heard.listen (PropertyNotify, root, atoms.netShowingDesktop, raise (desktopShownChanged));
+
+        for (const auto property : { atoms.netWmState, atoms.wmState, atoms.netWmDesktop })
+            heard.listen (PropertyNotify, followed, property, raise (shownChanged));
+
+        heard.listen (MapNotify, followed, X11Connection::anyAtom, raise (shownChanged));
+        heard.listen (UnmapNotify, followed, X11Connection::anyAtom, raise (shownChanged));
+        heard.listen (ReparentNotify, followed, X11Connection::anyAtom, raise (reparented));
+        heard.onEventsRead = [this] { events.reportsRead(); };
     }
 
-    void handleEvent (XEvent& event) override
+    /** A request to activate the followed window: the program's own, or
+        the user's through a task bar, a pager or a dock.
+    */
+    void activationAsked (const XEvent& event)
     {
-        switch (event.type)
-        {
-            case ClientMessage:
-                if (event.xclient.message_type == netActiveWindow && event.xclient.window == followed &&
-                    event.xclient.format == 32)
-                {
-                    if (event.xclient.data.l[0] == applicationSource)
-                        programAskedAt = juce::Time::getMillisecondCounterHiRes();
-                    else
-                        activationRequested = true;
-                }
-                break;
+        if (event.xclient.format != 32)
+            return;
 
-            case PropertyNotify:
-                if (event.xproperty.window == root)
-                {
-                    activeChanged = activeChanged || event.xproperty.atom == netActiveWindow;
-                    shownChanged = shownChanged || event.xproperty.atom == netCurrentDesktop;
-                    desktopShownChanged = desktopShownChanged || event.xproperty.atom == netShowingDesktop;
-                }
-                else if (event.xproperty.window == followed)
-                {
-                    shownChanged = shownChanged || event.xproperty.atom == netWmState ||
-                                   event.xproperty.atom == wmState || event.xproperty.atom == netWmDesktop;
-                }
-                break;
-
-            case MapNotify:
-                shownChanged = shownChanged || event.xmap.window == followed;
-                break;
-
-            case UnmapNotify:
-                shownChanged = shownChanged || event.xunmap.window == followed;
-                break;
-
-            case ReparentNotify:
-                reparented = reparented || event.xreparent.window == followed;
-                break;
-
-            default:
-                break;
-        }
-    }
-
-    void eventsRead() override
-    {
-        if (activeChanged || shownChanged || reparented || activationRequested || desktopShownChanged)
-            events.reportsRead();
+        if (event.xclient.data.l[0] == applicationSource)
+            programAskedAt = juce::Time::getMillisecondCounterHiRes();
+        else
+            activationRequested = true;
     }
 
     /** The window the root names active, or None. */
     ::Window activeWindow()
     {
-        const auto items = X11Connection::propertyItems (display, root, netActiveWindow, XA_WINDOW);
+        const auto items = X11Connection::propertyItems (display, root, atoms.netActiveWindow, XA_WINDOW);
         return items.empty() ? None : static_cast<::Window> (items.front());
     }
 
@@ -101,22 +79,24 @@ struct X11WindowEvents::Connection final : public X11Connection::Listener
     bool wentAway (::Window window)
     {
         // A destroyed window has no properties either.
-        if (X11Connection::propertyItems (display, window, wmState, wmState).empty())
+        if (X11Connection::propertyItems (display, window, atoms.wmState, atoms.wmState).empty())
             return true;
 
-        const auto states = X11Connection::propertyItems (display, window, netWmState, XA_ATOM);
-        return std::find (states.begin(), states.end(), netWmStateHidden) != states.end();
+        const auto states = X11Connection::propertyItems (display, window, atoms.netWmState, XA_ATOM);
+        return std::find (states.begin(), states.end(), atoms.netWmStateHidden) != states.end();
     }
 
     /** Whether the root says the desktop is being shown. */
     bool readDesktopShown()
     {
-        const auto items = X11Connection::propertyItems (display, root, netShowingDesktop, XA_CARDINAL);
+        const auto items = X11Connection::propertyItems (display, root, atoms.netShowingDesktop, XA_CARDINAL);
         return ! items.empty() && items.front() != 0;
     }
 
     X11Connection& x;
+    const X11Atoms& atoms;
     X11WindowEvents& events;
+    std::optional<X11Connection::Subscription> reports;
     ::Display* display = nullptr;
 
     /** What the reports read since the last time they were acted on said. */
@@ -125,8 +105,6 @@ struct X11WindowEvents::Connection final : public X11Connection::Listener
 
     ::Window root = None;
     ::Window followed = None;
-    Atom netActiveWindow = None, netWmState = None, netWmStateHidden = None, wmState = None, netWmDesktop = None,
-         netCurrentDesktop = None, netShowingDesktop = None;
     std::optional<bool> followedWasActive;
     double programAskedAt = -1.0e9;
 
@@ -158,13 +136,6 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
 
     c.root = DefaultRootWindow (c.display);
     c.followed = window;
-    c.netActiveWindow = XInternAtom (c.display, "_NET_ACTIVE_WINDOW", False);
-    c.netWmState = XInternAtom (c.display, "_NET_WM_STATE", False);
-    c.netWmStateHidden = XInternAtom (c.display, "_NET_WM_STATE_HIDDEN", False);
-    c.wmState = XInternAtom (c.display, "WM_STATE", False);
-    c.netWmDesktop = XInternAtom (c.display, "_NET_WM_DESKTOP", False);
-    c.netCurrentDesktop = XInternAtom (c.display, "_NET_CURRENT_DESKTOP", False);
-    c.netShowingDesktop = XInternAtom (c.display, "_NET_SHOWING_DESKTOP", False);
 
     // Requests to the window manager go to the root with SubstructureNotify
     // among their masks, so a client listening for it sees them too.
@@ -176,7 +147,7 @@ void X11WindowEvents::follow (juce::ComponentPeer& peer)
     c.followedWasActive = c.lastActiveWindow == window;
     c.showingDesktop = c.readDesktopShown();
 
-    c.x.addListener (c);
+    c.listen();
 }
 
 bool X11WindowEvents::desktopShown() const noexcept

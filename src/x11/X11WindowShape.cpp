@@ -31,7 +31,7 @@ struct ShapeState
 
 struct X11WindowShape::Connection
 {
-    /** The connection, opened on first use; null without a display or the extension. */
+    /** The connection; null without a display or the extension (asked about on first use). */
     ::Display* get()
     {
         auto* display = x.get();
@@ -83,15 +83,18 @@ struct X11WindowShape::Connection
                                         static_cast<unsigned short> (r.getWidth()),
                                         static_cast<unsigned short> (r.getHeight()) });
 
-            XShapeCombineRectangles (display, window, kind, 0, 0, rectangles.data(), static_cast<int> (rectangles.size()),
-                                     ShapeSet, Unsorted);
+            XShapeCombineRectangles (display, window, kind, 0, 0, rectangles.data(),
+                                     static_cast<int> (rectangles.size()), ShapeSet, Unsorted);
         }
 
         XFlush (display);
         last = { window, whole, whole ? juce::RectangleList<int>{} : region };
     }
 
-    explicit Connection (X11Connection& shared) : x (shared) {}
+    explicit Connection (X11Connection& shared)
+        : x (shared)
+    {
+    }
 
     X11Connection& x;
     bool checked = false;

@@ -15,9 +15,9 @@ class X11Connection;
     lies below) and the bounding shape (which part is drawn at all, how a
     window shows its transparent parts on a screen without a compositor).
 
-    Works over an X connection of its own, opened the first time a window
-    needs a partial shape; a window that keeps its whole shapes never opens
-    it. A shape equal to the one last given to that window sends nothing.
+    Asks over the program's shared connection, the first time a window
+    needs a partial shape; a window that keeps its whole shapes never asks
+    anything. A shape equal to the one last given to that window sends nothing.
     Without a display or the SHAPE extension nothing changes: the window takes
     input and is drawn everywhere, as any X window without shapes.
 */

@@ -32,18 +32,13 @@ constexpr unsigned long iconicState = 3;
 
 } // namespace
 
-struct X11WindowVisibility::Connection final : public X11Connection::Listener
+struct X11WindowVisibility::Connection final
 {
     ::Display* get()
     {
         if (display == nullptr && (display = x.get()) != nullptr)
         {
             root = DefaultRootWindow (display);
-            wmState = XInternAtom (display, "WM_STATE", False);
-            netWmState = XInternAtom (display, "_NET_WM_STATE", False);
-            hidden = XInternAtom (display, "_NET_WM_STATE_HIDDEN", False);
-            wmDesktop = XInternAtom (display, "_NET_WM_DESKTOP", False);
-            currentDesktop = XInternAtom (display, "_NET_CURRENT_DESKTOP", False);
         }
 
         return display;
@@ -79,8 +74,8 @@ struct X11WindowVisibility::Connection final : public X11Connection::Listener
     */
     bool isMinimised (::Window window)
     {
-        const auto states = X11Connection::propertyItems (display, window, netWmState, XA_ATOM);
-        return std::find (states.begin(), states.end(), hidden) != states.end();
+        const auto states = X11Connection::propertyItems (display, window, atoms.netWmState, XA_ATOM);
+        return std::find (states.begin(), states.end(), atoms.netWmStateHidden) != states.end();
     }
 
     bool isShown (::Window window)
@@ -93,13 +88,13 @@ struct X11WindowVisibility::Connection final : public X11Connection::Listener
         if (isMinimised (window))
             return false;
 
-        const auto icccm = X11Connection::propertyItems (display, window, wmState, wmState);
+        const auto icccm = X11Connection::propertyItems (display, window, atoms.wmState, atoms.wmState);
 
         if (! icccm.empty() && icccm.front() == iconicState)
             return false;
 
-        const auto desktop = cardinal (display, window, wmDesktop);
-        const auto current = cardinal (display, root, currentDesktop);
+        const auto desktop = cardinal (display, window, atoms.netWmDesktop);
+        const auto current = cardinal (display, root, atoms.netCurrentDesktop);
 
         return ! desktop.has_value() || ! current.has_value() || *desktop == allDesktops || *desktop == *current;
     }
@@ -182,42 +177,26 @@ struct X11WindowVisibility::Connection final : public X11Connection::Listener
         return ownClass.isNotEmpty() && ownClass == classOf (other);
     }
 
+    /** Forgets the answer at the pointer whenever it may have changed: a
+        window moved, restacked, mapped or unmapped, a property changed (its
+        state, the current desktop), or the pointer crossed or moved over a
+        window.
+    */
     explicit Connection (X11Connection& shared)
         : x (shared)
+        , atoms (shared.atoms())
+        , reports (shared)
     {
-        x.addListener (*this);
-    }
-
-    ~Connection() override { x.removeListener (*this); }
-
-    /** Whether the answer at the pointer may have changed: a window moved,
-        restacked, mapped or unmapped, a property changed (its state, the
-        current desktop), or the pointer crossed or moved over a window.
-    */
-    void handleEvent (XEvent& event) override
-    {
-        switch (event.type)
-        {
-            case ConfigureNotify:
-            case MapNotify:
-            case UnmapNotify:
-            case ReparentNotify:
-            case DestroyNotify:
-            case CirculateNotify:
-            case GravityNotify:
-            case PropertyNotify:
-            case EnterNotify:
-            case LeaveNotify:
-            case MotionNotify:
-                seenAtPointer.reset();
-                break;
-
-            default:
-                break;
-        }
+        for (const auto type :
+             { ConfigureNotify, MapNotify, UnmapNotify, ReparentNotify, DestroyNotify, CirculateNotify, GravityNotify,
+               PropertyNotify, EnterNotify, LeaveNotify, MotionNotify })
+            reports.listen (type, X11Connection::anyWindow, X11Connection::anyAtom,
+                            [this] (XEvent&) { seenAtPointer.reset(); });
     }
 
     X11Connection& x;
+    const X11Atoms& atoms;
+    X11Connection::Subscription reports;
 
     /** The last answer of isSeenUnderPointer and the pointer it was for,
         while nothing the server reported since can have changed it.
@@ -226,7 +205,6 @@ struct X11WindowVisibility::Connection final : public X11Connection::Listener
 
     ::Display* display = nullptr;
     ::Window root = None;
-    Atom wmState = None, netWmState = None, hidden = None, wmDesktop = None, currentDesktop = None;
 };
 
 X11WindowVisibility::X11WindowVisibility (X11Connection& requests)

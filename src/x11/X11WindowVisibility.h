@@ -15,8 +15,8 @@ namespace VELMOR
 
 class X11Connection;
 
-/** Tells whether the user can see the window, asking the X server (over a
-    connection of its own) rather than comparing rectangles.
+/** Tells whether the user can see the window, asking the X server (over the
+    program's shared connection) rather than comparing rectangles.
 
     A window is shown when the X server has it viewable (mapped, and its
     window manager's frame too), the window manager does not have it

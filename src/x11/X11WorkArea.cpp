@@ -53,11 +53,18 @@ private:
 
 } // namespace
 
-struct X11WorkArea::Connection final : public X11Connection::Listener
+/** The events that tell a window that may hold struts, the window manager's
+    check window or (where no work area is published) any child of the root
+    came or went.
+*/
+constexpr int comingsAndGoings[] = { MapNotify, UnmapNotify, DestroyNotify, ReparentNotify };
+
+struct X11WorkArea::Connection final
 {
-    Connection (X11Connection& shared, X11WorkArea& owner)
+    Connection (X11Connection& shared, X11WorkArea& workAreas)
         : x (shared)
-        , workAreas (owner)
+        , atoms (shared.atoms())
+        , reports (shared)
     {
         display = x.get();
 
@@ -65,19 +72,39 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
             return;
 
         root = DefaultRootWindow (display);
-        const auto atom = [this] (const char* name) { return XInternAtom (display, name, False); };
-        supportingCheck = atom ("_NET_SUPPORTING_WM_CHECK");
-        workArea = atom ("_NET_WORKAREA");
-        currentDesktop = atom ("_NET_CURRENT_DESKTOP");
-        clientList = atom ("_NET_CLIENT_LIST");
-        strut = atom ("_NET_WM_STRUT");
-        strutPartial = atom ("_NET_WM_STRUT_PARTIAL");
+
+        // Reading the properties may bring in further reports (a window
+        // manager updates the work area right after a dock changed its
+        // struts): they come in the next round.
+        reports.onEventsRead = [this, &workAreas] { workAreas.update (read()); };
     }
 
-    ~Connection() override
+    /** Starts hearing of what changes the work area. */
+    void listen()
     {
-        if (display != nullptr)
-            x.removeListener (*this);
+        for (const auto property : { atoms.netWmStrut, atoms.netWmStrutPartial })
+            reports.listen (PropertyNotify, X11Connection::anyWindow, property);
+
+        for (const auto property :
+             { atoms.netWorkArea, atoms.netCurrentDesktop, atoms.netClientList, atoms.netSupportingWmCheck })
+            reports.listen (PropertyNotify, root, property);
+    }
+
+    /** Hears the windows come and go that count now, and no others. The
+        connection is JUCE's, which hears of every top-level window.
+    */
+    void listenToComingsAndGoings (const std::set<::Window>& windows)
+    {
+        for (auto window : heardOf)
+            if (windows.count (window) == 0)
+                for (const auto type : comingsAndGoings)
+                    reports.stopListening (type, window);
+
+        for (auto window : windows)
+            for (const auto type : comingsAndGoings)
+                reports.listen (type, window);
+
+        heardOf = windows;
     }
 
     /** The 32-bit items of a property of the given type (empty when it is missing or of another type). */
@@ -111,21 +138,21 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
     /** The window manager's check window, or None when no window manager runs. */
     ::Window windowManagerCheck() const
     {
-        const auto fromRoot = items (root, supportingCheck, XA_WINDOW, 1);
+        const auto fromRoot = items (root, atoms.netSupportingWmCheck, XA_WINDOW, 1);
 
         if (fromRoot.size() != 1)
             return None;
 
         // A window manager that ended without cleaning up leaves the
         // property pointing at a window that is gone or says otherwise.
-        const auto fromCheck = items ((::Window) fromRoot[0], supportingCheck, XA_WINDOW, 1);
+        const auto fromCheck = items ((::Window) fromRoot[0], atoms.netSupportingWmCheck, XA_WINDOW, 1);
         return fromCheck.size() == 1 && fromCheck[0] == fromRoot[0] ? (::Window) fromRoot[0] : None;
     }
 
     std::optional<juce::Rectangle<int>> readWorkArea() const
     {
-        const auto desktop = items (root, currentDesktop, XA_CARDINAL, 1);
-        const auto areas = items (root, workArea, XA_CARDINAL, 4 * 64);
+        const auto desktop = items (root, atoms.netCurrentDesktop, XA_CARDINAL, 1);
+        const auto areas = items (root, atoms.netWorkArea, XA_CARDINAL, 4 * 64);
         auto index = desktop.size() == 1 ? (size_t) juce::jmax (0L, desktop[0]) : 0;
 
         if (areas.size() < 4 * (index + 1))
@@ -147,7 +174,7 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
     {
         std::vector<::Window> windows;
 
-        for (auto id : items (root, clientList, XA_WINDOW, 4096))
+        for (auto id : items (root, atoms.netClientList, XA_WINDOW, 4096))
             windows.push_back ((::Window) id);
 
         if (! lookBeyondClientList)
@@ -182,7 +209,7 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
 
     std::vector<WorkAreaRules::Reservation> reservationsOf (::Window window, juce::Rectangle<int> screen) const
     {
-        const auto partial = items (window, strutPartial, XA_CARDINAL, 12);
+        const auto partial = items (window, atoms.netWmStrutPartial, XA_CARDINAL, 12);
 
         if (partial.size() == 12)
         {
@@ -191,7 +218,7 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
             return WorkAreaRules::reservationsOfPartialStrut (values, screen);
         }
 
-        const auto whole = items (window, strut, XA_CARDINAL, 4);
+        const auto whole = items (window, atoms.netWmStrut, XA_CARDINAL, 4);
 
         if (whole.size() == 4)
         {
@@ -253,78 +280,40 @@ struct X11WorkArea::Connection final : public X11Connection::Listener
         }
 
         x.selectInput (root, rootMask);
-        watchesRootChildren = (rootMask & SubstructureNotifyMask) != 0;
 
         for (auto window : followedWindows)
             if (followed.count (window) == 0 && window != root)
                 x.forgetWindow (window);
 
         followedWindows = std::move (followed);
+
+        // Only the windows that may hold struts, the window manager's check
+        // window, and (where no work area is published) the root's children
+        // count.
+        auto counted = followedWindows;
+
+        if (checkWindow != None)
+            counted.insert (checkWindow);
+
+        if ((rootMask & SubstructureNotifyMask) != 0)
+            counted = { X11Connection::anyWindow };
+
+        listenToComingsAndGoings (counted);
+
         return screen;
     }
 
-    void handleEvent (XEvent& event) override
-    {
-        switch (event.type)
-        {
-            case PropertyNotify:
-            {
-                const auto a = event.xproperty.atom;
-                relevant = relevant || a == strut || a == strutPartial ||
-                           (event.xproperty.window == root &&
-                            (a == workArea || a == currentDesktop || a == clientList || a == supportingCheck));
-                break;
-            }
-
-            // The connection is JUCE's, which hears of every top-level
-            // window: only the windows that may hold struts, the window
-            // manager's check window, and (where no work area is
-            // published) the root's children count.
-            case MapNotify:
-                relevant = relevant || counts (event.xmap.window);
-                break;
-
-            case UnmapNotify:
-                relevant = relevant || counts (event.xunmap.window);
-                break;
-
-            case DestroyNotify:
-                relevant = relevant || counts (event.xdestroywindow.window);
-                break;
-
-            case ReparentNotify:
-                relevant = relevant || counts (event.xreparent.window);
-                break;
-
-            default:
-                break;
-        }
-    }
-
-    bool counts (::Window window) const
-    {
-        return watchesRootChildren || window == checkWindow || followedWindows.count (window) > 0;
-    }
-
-    void eventsRead() override
-    {
-        // Reading the properties may bring in further reports (a window
-        // manager updates the work area right after a dock changed its
-        // struts): they come in the next round.
-        if (std::exchange (relevant, false))
-            workAreas.update (read());
-    }
-
     X11Connection& x;
-    X11WorkArea& workAreas;
-    bool relevant = false;
+    const X11Atoms& atoms;
+    X11Connection::Subscription reports;
     std::set<::Window> followedWindows;
-    bool watchesRootChildren = false;
+
+    /** The windows whose coming and going is heard (or anyWindow: all). */
+    std::set<::Window> heardOf;
+
     ::Display* display = nullptr;
     ::Window root = None;
     ::Window checkWindow = None;
-    Atom supportingCheck = None, workArea = None, currentDesktop = None, clientList = None, strut = None,
-         strutPartial = None;
 };
 
 X11WorkArea::X11WorkArea (X11Connection& shared)
@@ -334,9 +323,8 @@ X11WorkArea::X11WorkArea (X11Connection& shared)
         return;
 
     known = connection->read();
-    shared.addListener (*connection);
+    connection->listen();
 }
-
 X11WorkArea::~X11WorkArea() = default;
 
 juce::Rectangle<int> X11WorkArea::workAreaWithin (juce::Rectangle<int> monitor) const

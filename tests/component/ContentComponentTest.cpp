@@ -19,13 +19,15 @@ protected:
         content = std::make_unique<VELMORContent>();
         content->setSize (420, 620);
 
-        content->actions.dragStarted = [this] { ++dragStarts; };
-        content->actions.dragEnded = [this] { ++dragEnds; };
-        content->actions.globalGhost = [this] { ++globalGhosts; };
-        content->actions.openSettings = [this] { ++openSettings; };
-        content->actions.closeSettings = [this] { ++closeSettings; };
-        content->actions.closePalette = [this] { ++closePalette; };
-        content->actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
+        VELMORContent::Actions actions;
+        actions.dragStarted = [this] { ++dragStarts; };
+        actions.dragEnded = [this] { ++dragEnds; };
+        actions.globalGhost = [this] { ++globalGhosts; };
+        actions.openSettings = [this] { ++openSettings; };
+        actions.closeSettings = [this] { ++closeSettings; };
+        actions.closePalette = [this] { ++closePalette; };
+        actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
+        content->setActions (std::move (actions));
     }
 
     VELMORContentAccess inspect() { return { *content }; }
@@ -100,7 +102,7 @@ TEST_F (ContentFixture, EachModeShowsItsFaceAndTitle)
     {
         content->setMode (c.mode, {});
         SCOPED_TRACE ((int) c.mode);
-        EXPECT_EQ (content->mode, c.mode);
+        EXPECT_EQ (content->getMode(), c.mode);
         EXPECT_EQ (in.titleLabel().isVisible(), c.header);
         EXPECT_EQ (in.closeButton().isVisible(), c.header);
         EXPECT_EQ (in.pinButton().isVisible(), c.header);
@@ -128,9 +130,9 @@ TEST_F (ContentFixture, SetModeNormalisesAndSyncsControlsWithoutReporting)
 
     content->setMode (ContentMode::settings, s);
 
-    EXPECT_TRUE (content->currentSettings.borderEnabled);
-    EXPECT_EQ (content->currentSettings.ghostScale, 0.8);
-    EXPECT_EQ (content->currentSettings.colorBrightness, 1.0);
+    EXPECT_TRUE (content->getSettings().borderEnabled);
+    EXPECT_EQ (content->getSettings().ghostScale, 0.8);
+    EXPECT_EQ (content->getSettings().colorBrightness, 1.0);
 
     auto in = inspect();
     EXPECT_EQ (in.slider (0).getValue(), 0.8);
@@ -172,7 +174,9 @@ TEST_F (ContentFixture, GhostLabelBoxIsCentredAndKeptInsideTheEdges)
     EXPECT_EQ (label.getY(), 310 - label.getHeight() / 2);
     EXPECT_EQ (label.getHeight(), 12 + 10);
 
-    content->ghostLabelText = "A label far wider than the little ghost it sits in";
+    GhostLook wide;
+    wide.label = "A label far wider than the little ghost it sits in";
+    content->setGhostLook (wide);
     content->setSize (60, 40);
     EXPECT_EQ (content->ghostLabelHitBounds().getWidth(), 52);
     EXPECT_EQ (content->ghostLabelHitBounds().getHeight(), 22);
@@ -274,7 +278,7 @@ TEST_F (ContentFixture, SettingsButtonOpensOrClosesByFace)
 
 TEST_F (ContentFixture, MissingActionsAreSkipped)
 {
-    content->actions = {};
+    content->setActions ({});
     auto in = inspect();
 
     in.closeButton().onClick();

@@ -42,10 +42,7 @@ protected:
     void show (const RegionCase& c, juce::Colour base)
     {
         content.setSize (210, 310);
-        content.ghostLabelText = "Calculator";
-        content.transitionImage = {};
-        content.transitionImageAlpha = 0.0f;
-        content.transitionFrameAlpha = 1.0f;
+        content.setGhostLook ({ {}, 0.0f, 1.0f, "Calculator" });
         content.setMode (c.mode, ghostSettings (c.border, c.label, c.borderWidth, base));
     }
 
@@ -112,8 +109,9 @@ TEST_P (ContentPaintedRegion, DoesNotDependOnTheColoursAlpha)
 INSTANTIATE_TEST_SUITE_P (Faces, ContentPaintedRegion, ::testing::ValuesIn (ghostCases),
                           [] (const auto& testInfo)
                           {
-                              auto name = juce::String (testInfo.param.name).retainCharacters (
-                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+                              auto name =
+                                  juce::String (testInfo.param.name)
+                                      .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
                               return name.toStdString();
                           });
 
@@ -131,14 +129,13 @@ TEST (ContentPaintedRegionFaces, OpaqueFacesAndTheSnapshotOfATransitionAreTheWho
     }
 
     juce::Image snapshot (juce::Image::ARGB, 420, 620, true);
-    content.transitionImage = snapshot;
-    content.transitionImageAlpha = 0.4f;
+    content.setGhostLook ({ snapshot, 0.4f, 1.0f, "Calculator" });
     content.setMode (ContentMode::transition, Settings{});
     EXPECT_EQ (content.paintedRegion (1.0f).getNumRectangles(), 1);
     EXPECT_EQ (content.paintedRegion (1.0f).getBounds(), content.getLocalBounds());
 
     // Once the snapshot has faded out, only the frame is left.
-    content.transitionImageAlpha = 0.0f;
+    content.setGhostLook ({ snapshot, 0.0f, 1.0f, "Calculator" });
     EXPECT_FALSE (content.paintedRegion (1.0f).containsPoint ({ 210, 310 }));
     EXPECT_TRUE (content.paintedRegion (1.0f).containsPoint ({ 0, 310 }));
 }

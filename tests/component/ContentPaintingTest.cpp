@@ -189,7 +189,9 @@ TEST_F (ContentPainting, TransitionFrameAlphaFollowsItsMultiplierUpToOpaque)
     for (const auto c : { Case{ 0.5f, 0x73 }, Case{ 1.0f, 0xE6 }, Case{ 2.0f, 0xFF } })
     {
         SCOPED_TRACE (c.multiplier);
-        content.transitionFrameAlpha = c.multiplier;
+        GhostLook look;
+        look.frameAlpha = c.multiplier;
+        content.setGhostLook (look);
         const auto image = show (ContentMode::transition, Settings{}, 40, 30);
         const auto frame = withAlpha (juce::Colour (0xFF59C7FFu), c.alpha);
 
@@ -216,8 +218,10 @@ TEST_F (ContentPainting, SnapshotIsStretchedOverTheTransitionAtItsAlphaAndSkippe
     Settings s;
     s.borderEnabled = true;
     content.setSize (40, 30);
-    content.transitionImage = picture;
-    content.transitionImageAlpha = 0.5f;
+    GhostLook look;
+    look.image = picture;
+    look.imageAlpha = 0.5f;
+    content.setGhostLook (look);
     content.setMode (ContentMode::transition, s);
 
     const auto image = snapshot();
@@ -235,8 +239,9 @@ TEST_F (ContentPainting, SnapshotIsStretchedOverTheTransitionAtItsAlphaAndSkippe
     for (const auto c :
          { Case{ 0.001f, true, 0 }, Case{ 0.0011f, true, 1 }, Case{ 1.0f, false, 0 }, Case{ 0.0f, true, 0 } })
     {
-        content.transitionImage = c.valid ? picture : juce::Image();
-        content.transitionImageAlpha = c.alpha;
+        look.image = c.valid ? picture : juce::Image();
+        look.imageAlpha = c.alpha;
+        content.setGhostLook (look);
 
         for (const auto mode : { ContentMode::transition, ContentMode::ghost })
         {

@@ -25,13 +25,15 @@ protected:
         window.setVisible (true);
         test::runMessageLoopFor (150);
 
-        content.actions.openSettings = [this] { ++counts.openSettings; };
-        content.actions.closeSettings = [this] { ++counts.closeSettings; };
-        content.actions.closePalette = [this] { ++counts.closePalette; };
-        content.actions.ghostNow = [this] { ++counts.ghostNow; };
-        content.actions.quit = [this] { ++counts.quit; };
-        content.actions.openGhost = [this] { ++counts.openGhost; };
-        content.actions.pinChanged = [this] (bool pinned) { pins.push_back (pinned); };
+        VELMORContent::Actions actions;
+        actions.openSettings = [this] { ++counts.openSettings; };
+        actions.closeSettings = [this] { ++counts.closeSettings; };
+        actions.closePalette = [this] { ++counts.closePalette; };
+        actions.ghostNow = [this] { ++counts.ghostNow; };
+        actions.quit = [this] { ++counts.quit; };
+        actions.openGhost = [this] { ++counts.openGhost; };
+        actions.pinChanged = [this] (bool pinned) { pins.push_back (pinned); };
+        content.setActions (std::move (actions));
 
         content.grabKeyboardFocus();
         test::runMessageLoopFor (50);

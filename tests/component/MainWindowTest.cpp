@@ -75,7 +75,7 @@ TEST_F (MainWindowFixture, OpensBorderlessAtTheDefaultRectangleShowingTheCalcula
     EXPECT_FALSE (w.isUsingNativeTitleBar());
     EXPECT_EQ (w.getTitleBarHeight(), 0);
     EXPECT_FALSE (w.isResizable());
-    EXPECT_EQ (w.getContent()->mode, ContentMode::application);
+    EXPECT_EQ (w.getContent()->getMode(), ContentMode::application);
     EXPECT_TRUE (w.getContent()->getBounds().getWidth() > 400);
 }
 
@@ -181,8 +181,8 @@ TEST_F (MainWindowFixture, GhostWithoutBorderClaimsOnlyItsLabel)
 
     w.presentGhost (Settings{}, "Calculator");
     EXPECT_TRUE (w.hitTest (content->getX() + 3, content->getY() + 3));
-    EXPECT_EQ (content->transitionFrameAlpha, 1.0f);
-    EXPECT_FALSE (content->transitionImage.isValid());
+    EXPECT_EQ (content->getGhostLook().frameAlpha, 1.0f);
+    EXPECT_FALSE (content->getGhostLook().image.isValid());
 }
 
 TEST_F (MainWindowFixture, PresentTransitionHandsTheSnapshotToTheContent)
@@ -194,11 +194,11 @@ TEST_F (MainWindowFixture, PresentTransitionHandsTheSnapshotToTheContent)
 
     w.presentTransition (snapshot, 0.25f, 0.5f, Settings{}, "Label");
     auto* content = w.getContent();
-    EXPECT_EQ (content->mode, ContentMode::transition);
-    EXPECT_EQ (content->transitionImageAlpha, 0.25f);
-    EXPECT_EQ (content->transitionFrameAlpha, 0.5f);
-    EXPECT_EQ (content->ghostLabelText, "Label");
-    EXPECT_TRUE (content->transitionImage.isValid());
+    EXPECT_EQ (content->getMode(), ContentMode::transition);
+    EXPECT_EQ (content->getGhostLook().imageAlpha, 0.25f);
+    EXPECT_EQ (content->getGhostLook().frameAlpha, 0.5f);
+    EXPECT_EQ (content->getGhostLook().label, "Label");
+    EXPECT_TRUE (content->getGhostLook().image.isValid());
 }
 
 TEST_F (MainWindowFixture, OffersOnlyTheGlobalGhostCommand)
@@ -332,7 +332,7 @@ TEST_F (MainWindowFixture, BothRoutesOfTheGlobalGhostKeyAndOfThePointerReachTheE
         if (throughTheWindow)
             w.mouseMove (test::mouseEventAt (*w.getContent(), { 200, 300 }));
         else
-            w.getContent()->actions.pointerEntered (w.getBounds().getCentre());
+            w.getContent()->getActions().pointerEntered (w.getBounds().getCentre());
 
         EXPECT_TRUE (engine.pointerWasInside());
         window.reset();

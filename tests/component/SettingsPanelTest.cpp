@@ -28,9 +28,11 @@ protected:
     void SetUp() override
     {
         content.setSize (640, 580);
-        content.actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
-        content.actions.pinChanged = [this] (bool pinned) { pins.push_back (pinned); };
-        content.actions.openPalette = [this] { ++paletteOpens; };
+        VELMORContent::Actions actions;
+        actions.settingsChanged = [this] (Settings s) { sent.push_back (s); };
+        actions.pinChanged = [this] (bool pinned) { pins.push_back (pinned); };
+        actions.openPalette = [this] { ++paletteOpens; };
+        content.setActions (std::move (actions));
     }
 
     void show (ContentMode mode, Settings settings)
@@ -139,6 +141,32 @@ TEST_F (SettingsPanelFixture, PinAndBorderColourButtonsReportTheirActions)
     inspect.borderColorButton().onClick();
     EXPECT_EQ (paletteOpens, 1);
     EXPECT_TRUE (sent.empty());
+}
+
+TEST_F (SettingsPanelFixture, ControlsFollowTheSettingsTheyWereGivenNotTheLastOnes)
+{
+    Settings s;
+    show (ContentMode::settings, s);
+
+    // New settings for the face shown: the controls and the colours follow,
+    // the face stays and nothing is reported.
+    auto light = s;
+    light.darkTheme = false;
+    light.borderWidth = 4.0;
+    content.setSettings (light);
+    EXPECT_EQ (content.getMode(), ContentMode::settings);
+    EXPECT_EQ (inspect.slider (1).getValue(), 4.0);
+    EXPECT_FALSE (inspect.darkThemeToggle().getToggleState());
+    EXPECT_EQ (inspect.settingsTitleLabel().findColour (juce::Label::textColourId), juce::Colours::black);
+    EXPECT_TRUE (sent.empty());
+
+    // Clicks the engine did not take (the settings stay as they were): the
+    // controls show the settings again when they are next given.
+    click (inspect.pinButton());
+    click (inspect.animationToggle());
+    content.setMode (ContentMode::settings, light);
+    EXPECT_FALSE (inspect.pinButton().getToggleState());
+    EXPECT_TRUE (inspect.animationToggle().getToggleState());
 }
 
 TEST_F (SettingsPanelFixture, AValueBeingTypedSurvivesAnotherCopysChange)

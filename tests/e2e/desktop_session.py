@@ -195,18 +195,18 @@ def user_folder(prefix, mode=0o700):
     return folder
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
-
-
 class RfbClient:
     """The few messages of the remote framebuffer protocol (RFB 3.8, no
     authentication) that move the pointer and read the screen."""
 
-    def __init__(self, port):
-        self._socket = socket.create_connection(("127.0.0.1", port), timeout=30)
+    def __init__(self, path):
+        self._socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._socket.settimeout(30)
+        try:
+            self._socket.connect(str(path))
+        except OSError:
+            self._socket.close()
+            raise
         if not self._read(12).startswith(b"RFB 003."):
             raise AssertionError("not an RFB server")
         self._socket.sendall(b"RFB 003.008\n")
@@ -309,9 +309,11 @@ class SwaySession:
                                                 what="sway's IPC socket"))
             self.name = wait_for(self._x_display, what="sway to start Xwayland")
             self.env["DISPLAY"] = self.name
-            port = free_port()
-            self._start("wayvnc", ["wayvnc", "127.0.0.1", port])
-            self.pointer = wait_for(lambda: self._connect(port), 30, interval=0.2, what="wayvnc to take connections")
+            # A socket in the session's own folder: no port to pick, none to race for.
+            vnc_socket = self.runtime / "wayvnc.sock"
+            self._start("wayvnc", ["wayvnc", "--unix-socket", vnc_socket])
+            self.pointer = wait_for(lambda: self._connect(vnc_socket), 30, interval=0.2,
+                                    what="wayvnc to take connections")
             self._start("foot", ["foot", "sleep", "3600"])
             wait_for(lambda: self.view("foot"), 30, interval=0.2, what="the foot terminal to be shown")
         except BaseException:
@@ -345,10 +347,10 @@ class SwaySession:
         path = self.runtime / "x-display"
         return path.read_text().strip() if path.exists() else None
 
-    def _connect(self, port):
+    def _connect(self, path):
         self._check_running()
         try:
-            return RfbClient(port)
+            return RfbClient(path)
         except OSError:
             return None
 

@@ -3,6 +3,7 @@ them in place of each of its files it opens its window, leaves the files alone
 until it saves (a regular file it cannot read stays as it is while nothing
 changes) and quits cleanly; without an X display it says so and exits."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -98,16 +99,30 @@ class HostileFilesTest(AppTestCase):
                                                          "lastDisplay": "0"})
 
 
-def free_display_number():
-    """A display number with no X server (no socket, no lock file)."""
+@contextlib.contextmanager
+def reserved_display_number():
+    """A display number with no X server, held for the block: its lock file is
+    created as an X server creates it (exclusively, holding this process's
+    pid), so no server started meanwhile by another test takes the number."""
     try:
         listening = Path("/proc/net/unix").read_text()
     except OSError:
         listening = ""
     for number in range(917, 1917):
-        if (not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists()
-                and f"/tmp/.X11-unix/X{number}\n" not in listening):
-            return number
+        if Path(f"/tmp/.X11-unix/X{number}").exists() or f"/tmp/.X11-unix/X{number}\n" in listening:
+            continue
+        lock = Path(f"/tmp/.X{number}-lock")
+        try:
+            descriptor = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            continue
+        try:
+            os.write(descriptor, b"%10d\n" % os.getpid())
+            os.close(descriptor)
+            yield number
+        finally:
+            lock.unlink(missing_ok=True)
+        return
     raise RuntimeError("no free display number")
 
 
@@ -129,8 +144,9 @@ class NoDisplayTest(unittest.TestCase):
         return result, elapsed
 
     def test_display_without_a_server_gives_one_line_and_exit_code_one(self):
-        display = f":{free_display_number()}"
-        result, elapsed = self.run_without_display(display)
+        with reserved_display_number() as number:
+            display = f":{number}"
+            result, elapsed = self.run_without_display(display)
 
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode(), f"velmor-calculator: cannot open X display '{display}'\n")

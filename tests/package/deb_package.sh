@@ -18,7 +18,9 @@ if dpkg-query -W -f='${Status}' velmor-calculator 2>/dev/null | grep -q "install
 fi
 
 work="$(mktemp -d)"
+xvfb=""
 cleanup() {
+    [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
     if dpkg-query -W -f='${Status}' velmor-calculator 2>/dev/null | grep -q "install ok installed"; then
         DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velmor-calculator >/dev/null 2>&1 || true
     fi
@@ -45,8 +47,16 @@ version="$(env -u DISPLAY /usr/bin/velmor-calculator --version)"
     { echo "the installed program says \"$version\""; exit 1; }
 
 # The installed program opens its window on a display of its own, and quits
-# cleanly on SIGTERM.
-HOME="$work/home" xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bash -c '
+# cleanly on SIGTERM. The X server picks a free display number itself
+# (-displayfd), so tests running beside this one never race for one.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "Xvfb did not start"; exit 1; }
+DISPLAY=":$(head -1 "$work/display")" HOME="$work/home" bash -c '
     /usr/bin/velmor-calculator &
     app=$!
     window=""
