@@ -19,6 +19,13 @@ Engine::Engine (WindowHost& hostToDrive, ApplicationDescriptor descriptorToUse, 
           [this] { return settings().ghostScale; }, descriptor.minimumGhostSize)
     , faces (host, places, descriptor.ghostLabel, [this]() -> const Settings& { return settings(); })
     , globalCommand ([this] { return registry().currentTime(); })
+    , journeys ({ [this] { return engineState; }, [this] (EngineEvent event) { enter (event); },
+                  [this] (EngineEvent event) { followPointer (event); }, [this] { anchorPointer(); },
+                  [this] (double now)
+                  { return transitionDuration > 0.0 ? (now - transitionStart) / transitionDuration : 1.0; },
+                  [this] { files.save (persistentState()); }, [this] { return animates(); },
+                  [this] { return settings().pinned; }, [this] { return currentTime(); } },
+                host, places, faces, files.registry(), pointerWatch, activation, schedule)
 {
     places.onAwait = [this] { wakeWithin (RestSchedule::busyPeriod); };
 }
@@ -284,12 +291,6 @@ void Engine::hoverPointerAt (juce::Point<int> pointer, double now)
         transitionStart = now;
 }
 
-void Engine::startAnimation (EngineEvent event, juce::Rectangle<int> from, juce::Rectangle<int> to)
-{
-    faces.animateBetween (from, to);
-    enter (event);
-}
-
 //==============================================================================
 void Engine::start()
 {
@@ -395,7 +396,7 @@ void Engine::runTick()
     if (dragging || schedule.isQuiet (now))
     {
         if (engineState == EngineState::settling && ! dragging)
-            runAnimationStep (now);
+            journeys.step (now);
         else if (engineState == EngineState::visible || ! dragging)
             keepRowAlive();
 
@@ -438,7 +439,7 @@ void Engine::runTick()
         case EngineState::ghosting:
         case EngineState::revealing:
         case EngineState::settling:
-            runAnimationStep (now);
+            journeys.step (now);
             break;
 
         case EngineState::stopped:
@@ -484,7 +485,7 @@ void Engine::tickGhost (double now)
         // take that place for a free one.
         registry().heartbeat (places.ghostTarget(), OccupancyKind::ghost);
     }
-    else if (schedule.takeOverlapCheck (now) && resolveGhostOverlap())
+    else if (schedule.takeOverlapCheck (now) && journeys.moveGhostOffOthers())
     {
         return;
     }
@@ -519,30 +520,6 @@ void Engine::tickHover (double now)
     followPointer (EngineEvent::hoverLapsed);
 }
 
-void Engine::runAnimationStep (double now)
-{
-    const auto t = transitionDuration > 0.0 ? (now - transitionStart) / transitionDuration : 1.0;
-
-    if (faces.drawFrame (engineState, t))
-    {
-        completeVisibleTransition();
-        return;
-    }
-
-    if (t < 1.0)
-        return;
-
-    const auto shrunk = faces.animationEnd();
-
-    if (engineState == EngineState::settling ||
-        (engineState == EngineState::ghosting && shrunk == places.ghostTarget()))
-        completeGhostTransition();
-    else if (engineState == EngineState::revealing)
-        completeVisibleTransition();
-    else
-        scheduleSettling (shrunk, places.ghostTarget());
-}
-
 //==============================================================================
 void Engine::startGhostTransition()
 {
@@ -560,149 +537,16 @@ void Engine::startGhostTransition()
         return;
     }
 
-    places.answers().stopAwaiting();
-    places.answers().forgetRefusals();
-
-    // From the full window the current rectangle becomes the saved one. A
-    // reveal that is turned back keeps the full rectangle it was growing to,
-    // so a half-grown window is never saved as the window's placement.
-    const auto fromFullWindow = engineState == EngineState::visible || engineState == EngineState::leaving;
-
-    registry().releaseAll();
-    host.windowGhosting();
-    activation.ghosted();
-
-    const auto pointer = host.pointerScreenPositionNow();
-    pointerWatch.ghostingStartsAt (pointer);
-    pointerWatch.anchorAt (pointer);
-
-    const auto current = host.windowBounds();
-    faces.takeSnapshot();
-
-    if (fromFullWindow && ! faces.isSettingsOpen())
-        places.windowAt (current);
-
-    if (fromFullWindow)
-        pointerWatch.leftOpenWindowAt (pointer);
-
-    faces.closePanels();
-
-    places.parkGhost ([this] (juce::Rectangle<int> ghost, juce::Rectangle<int> area)
-                      { return registry().reserveGhost (ghost, area); });
-    places.setWindowResizable (false);
-
-    if (animates())
-    {
-        faces.beginShrink (current, places.ghost());
-        enter (EngineEvent::shrinkStarts);
-    }
-    else
-    {
-        places.moveWindow (places.ghostTarget());
-        completeGhostTransition();
-    }
-}
-
-void Engine::scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to)
-{
-    // The glide starts from where the pointer rests now: a ghost gliding under
-    // a pointer that does not move stays closed.
-    pointerWatch.ghostingStartsAt (host.pointerScreenPositionNow());
-    faces.dropSnapshot();
-    places.answers().stopAwaiting();
-    faces.showFrame();
-
-    startAnimation (EngineEvent::glideStarts, from, to);
-}
-
-void Engine::completeGhostTransition()
-{
-    faces.dropSnapshot();
-    places.moveWindow (places.ghostTarget());
-    places.await (places.ghostTarget());
-    faces.showGhost();
-
-    places.saveGhostAt (places.ghostTarget());
-    files.save (persistentState());
-
-    schedule.checkOverlapAtOnce();
-    anchorPointer();
-    followPointer (EngineEvent::ghostReached);
+    journeys.shrinkIntoGhost();
 }
 
 void Engine::startVisibleTransition (RevealCause cause)
 {
-    if (dragging || engineState == EngineState::visible || engineState == EngineState::stopped)
-        return;
-
-    host.windowRevealing (cause);
-
-    // A window the user activated stays open until the pointer has been in
-    // it and left; one the pointer opened leaves as soon as the pointer does.
-    activation.opened (cause == RevealCause::activation);
-    faces.closePanels();
-    places.answers().stopAwaiting();
-
-    const auto from = host.windowBounds();
-    const auto target = places.openFrom (from);
-
-    faces.showFrame();
-
-    if (animates())
-    {
-        // The growth shows at once, with the frame the first tick would
-        // show: the hover's delay is all the wait there is.
-        startAnimation (EngineEvent::revealStarts, from, target);
-        runAnimationStep (currentTime() + RestSchedule::busyPeriod);
-    }
-    else
-    {
-        places.moveWindow (target);
-        completeVisibleTransition();
-    }
-}
-
-void Engine::completeVisibleTransition()
-{
-    places.moveWindow (places.window());
-    places.setWindowResizable (true);
-    faces.showCalculator();
-
-    places.saveWindowAt (places.window());
-    enter (EngineEvent::revealed);
-    files.save (persistentState());
-    registry().claimVisible (places.window(), settings().pinned);
-
-    // The pointer may have left while the window grew.
-    if (! settings().pinned && activation.hasPointerBeenIn() && ! host.pointerIsInsideWindow())
-        enter (EngineEvent::pointerLeft);
+    if (! dragging && engineState != EngineState::visible && engineState != EngineState::stopped)
+        journeys.growIntoWindow (cause);
 }
 
 //==============================================================================
-bool Engine::resolveGhostOverlap()
-{
-    if (engineState != EngineState::ghost)
-        return false;
-
-    const auto current = places.ghostNow();
-    const auto result = registry().reflowGhost (current, places.workAreaFor (current));
-
-    if (! result.moved)
-        return false;
-
-    places.ghostMovedTo (result.bounds);
-
-    // Where no place is free the ghost takes the least crowded one without
-    // a glide: in a crowd many copies move at once, and a glide asks the
-    // window manager for a new place every frame.
-    if (animates() && ! result.overlapping)
-        scheduleSettling (current, places.ghostTarget());
-    else
-        completeGhostTransition();
-
-    return true;
-}
-
 void Engine::windowBoundsChanged()
 {
     if (! places.windowReported (shown()))
@@ -1026,7 +870,7 @@ void Engine::dragEnded()
     if (engineState == EngineState::ghost)
         anchorPointer();
 
-    if (engineState == EngineState::ghost && resolveGhostOverlap())
+    if (engineState == EngineState::ghost && journeys.moveGhostOffOthers())
         return;
 
     if (schedule.isSavePending())

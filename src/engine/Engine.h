@@ -12,6 +12,7 @@
 #include "engine/RestSchedule.h"
 #include "engine/SharedFiles.h"
 #include "engine/WindowFaces.h"
+#include "engine/WindowJourneys.h"
 #include "engine/WindowPlaces.h"
 #include "persistence/PersistentState.h"
 #include "persistence/UserInterProcessLock.h"
@@ -40,8 +41,9 @@ namespace VELMOR
     copy" command (GlobalGhostCommand). What it decided reaches the window
     through WindowPlaces (where the window and its ghost are and were saved,
     the engine's own moves and the window manager's answers to them) and
-    WindowFaces (what the window shows); SharedFiles holds the files shared
-    with the other running copies.
+    WindowFaces (what the window shows), and the window's way into its ghost
+    and back runs in WindowJourneys; SharedFiles holds the files shared with
+    the other running copies.
 */
 class Engine : private EventLoopTimer
 {
@@ -248,18 +250,12 @@ private:
     void enter (EngineEvent event, double now);
     void startHover (double now, juce::Point<int> pointer);
     void hoverPointerAt (juce::Point<int> pointer, double now);
-    void startAnimation (EngineEvent event, juce::Rectangle<int> from, juce::Rectangle<int> to);
-    void runAnimationStep (double now);
     bool obeyGlobalGhostCommand();
 
     bool revealOnActivation();
 
     void startGhostTransition();
-    void scheduleSettling (juce::Rectangle<int> from, juce::Rectangle<int> to);
-    void completeGhostTransition();
     void startVisibleTransition (RevealCause cause);
-    void completeVisibleTransition();
-    bool resolveGhostOverlap();
 
     WindowHost& host;
     ApplicationDescriptor descriptor;
@@ -275,6 +271,7 @@ private:
     ActivationRules activation;
     WindowFaces faces;
     GlobalGhostCommand globalCommand;
+    WindowJourneys journeys;
 
     double transitionStart = 0.0;
     double transitionDuration = 0.0;
