@@ -32,6 +32,11 @@ public:
     void layout (int width, int height);
     void applyTheme (const ContentTheme& theme);
 
+    /** In high contrast, rings each swatch in its colour (its fill then the
+        background); nothing otherwise.
+    */
+    void paintSwatchRings (juce::Graphics& g) const;
+
     /** Adds "Back" and the swatches to the face's Tab order. */
     void appendFocusOrder (std::vector<juce::Component*>& order);
 
@@ -47,6 +52,8 @@ private:
     juce::Label titleLabel;
     juce::TextButton backButton{ "Back" };
     std::array<juce::TextButton, swatchCount> swatches;
+    std::array<juce::Colour, swatchCount> swatchColours;
+    bool ringsSwatches = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteFace)
 };

@@ -1,0 +1,102 @@
+"""Where the desktop publishes a high-contrast theme (XSETTINGS Net/ThemeName
+"HighContrast" or "HighContrastInverse"), the calculator and its ghost turn
+to black and white of their own, and back to the user's theme when the
+desktop changes back, the settings file untouched. The settings manager is
+the tests' own (tools/x_settings.py)."""
+
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+from velmor_e2e import AppTestCase, end_process, key_rect, rect_centre, wait_for
+
+X_SETTINGS = Path(__file__).resolve().parent / "tools" / "x_settings.py"
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+
+
+def xlib_unavailable():
+    try:
+        subprocess.run(["/usr/bin/python3", "-c", "import Xlib"], check=True, capture_output=True, timeout=30)
+    except (OSError, subprocess.CalledProcessError):
+        return "needs /usr/bin/python3 with python3-xlib"
+    return None
+
+
+class HighContrastTest(AppTestCase):
+    def setUp(self):
+        reason = xlib_unavailable()
+        if reason:
+            self.skipTest(reason)
+        super().setUp()
+        self.manager = subprocess.Popen(["/usr/bin/python3", str(X_SETTINGS), "own", "1"], env=self.display.env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        start_new_session=True)
+        self.addCleanup(end_process, self.manager)
+        self.assertEqual(self.manager.stdout.readline().strip(), "ready")
+
+    def publish_theme(self, name=None):
+        line = f"theme {name}" if name else "theme"
+        self.manager.stdin.write(line + "\n")
+        self.manager.stdin.flush()
+        self.assertEqual(self.manager.stdout.readline().strip(), line)
+
+    def settings_bytes(self, app):
+        return app.settings_path.read_bytes() if app.settings_path.exists() else None
+
+    def window_shot(self, app, name):
+        """A screenshot and the window's pixels in it."""
+        shot = self.screenshot(name)
+        return shot, shot.region(*app.geometry())
+
+    def wait_for_pixel(self, app, point, colour, what):
+        def probe():
+            return self.display.screenshot(self.artefacts / "probe.png").pixel(*point) == colour
+        wait_for(probe, what=what)
+
+    def test_each_high_contrast_theme_is_followed_and_left(self):
+        app = self.launch()
+        settings_before = self.settings_bytes(app)
+        _, usual = self.window_shot(app, "usual")
+        divide = app.content_point(*key_rect("÷", app.content_width())[:2])
+        divide = (divide[0] + 12, divide[1] + 12)
+        header = app.content_point(app.content_width() // 2, 20)
+
+        for theme, paper, ink in (("HighContrast", WHITE, BLACK), ("HighContrastInverse", BLACK, WHITE),
+                                  ("Adwaita-HighContrast", WHITE, BLACK)):
+            with self.subTest(theme=theme):
+                self.publish_theme(theme)
+                # The operator keys lose their orange fill: every key is the paper.
+                self.wait_for_pixel(app, divide, paper, f"the keys to turn {paper} under {theme}")
+                shot, _ = self.window_shot(app, f"calculator-{theme}")
+                self.assertEqual(shot.pixel(*header), paper, "the header is not the high-contrast paper")
+                # The display's text is the ink: some of its pixels are exactly that.
+                x, y = app.content_point(30, 80)
+                display = shot.region(x, y, app.content_width() - 60, 60)
+                ink_pixels = sum(1 for i in range(0, len(display), 3) if tuple(display[i:i + 3]) == ink)
+                self.assertGreater(ink_pixels, 20, f"no text in {ink} on the display under {theme}")
+
+        self.publish_theme()
+        wait_for(lambda: self.window_shot(app, "probe-back")[1] == usual,
+                 what="the window to look as it did before the high-contrast themes")
+        self.assertEqual(self.settings_bytes(app), settings_before, "the settings file was changed")
+
+    def test_the_ghost_label_is_ink_on_paper(self):
+        app = self.launch()
+        settings_before = self.settings_bytes(app)
+        self.publish_theme("HighContrastInverse")
+        time.sleep(0.3)
+        app.enter_and_leave()
+        ghost = app.wait_for_ghost()
+        time.sleep(0.3)
+        shot = self.screenshot("ghost-HighContrastInverse")
+        cx, cy = rect_centre(ghost)
+        label = shot.region(cx - 40, cy - 8, 80, 16)
+        colours = {tuple(label[i:i + 3]) for i in range(0, len(label), 3)}
+        self.assertIn(BLACK, colours, "the label has no black plate")
+        self.assertIn(WHITE, colours, "the label has no white text")
+        self.assertEqual(self.settings_bytes(app), settings_before, "the settings file was changed")
+
+
+if __name__ == "__main__":
+    unittest.main()
