@@ -93,15 +93,18 @@ void PaletteFace::applyTheme (const ContentTheme& theme)
     }
 }
 
-void PaletteFace::paintSwatchRings (juce::Graphics& g) const
+void PaletteFace::paintSwatchRings (juce::Graphics& g, const ContentTheme& theme) const
 {
     if (! ringsSwatches)
         return;
 
     for (size_t j = 0; j < swatches.size(); ++j)
     {
+        const auto bounds = swatches[j].getBounds().toFloat();
         g.setColour (swatchColours[j]);
-        g.drawRoundedRectangle (swatches[j].getBounds().toFloat().expanded (4.0f), 8.0f, 5.0f);
+        g.drawRoundedRectangle (bounds.expanded (4.0f), 8.0f, 5.0f);
+        g.setColour (theme.text());
+        g.drawRoundedRectangle (bounds.expanded (7.0f), 10.0f, 1.0f);
     }
 }
 

@@ -33,9 +33,10 @@ public:
     void applyTheme (const ContentTheme& theme);
 
     /** In high contrast, rings each swatch in its colour (its fill then the
-        background); nothing otherwise.
+        background), the ring edged in the text colour so that a swatch of
+        the background's own colour still shows; nothing otherwise.
     */
-    void paintSwatchRings (juce::Graphics& g) const;
+    void paintSwatchRings (juce::Graphics& g, const ContentTheme& theme) const;
 
     /** Adds "Back" and the swatches to the face's Tab order. */
     void appendFocusOrder (std::vector<juce::Component*>& order);

@@ -253,7 +253,7 @@ void VELMORContent::paint (juce::Graphics& g)
     else if (mode == ContentMode::settings)
         settingsFace.paintSliderNames (g, theme);
     else if (mode == ContentMode::palette)
-        paletteFace.paintSwatchRings (g);
+        paletteFace.paintSwatchRings (g, theme);
 }
 
 void VELMORContent::paintOverChildren (juce::Graphics& g)

@@ -9,7 +9,7 @@ import time
 import unittest
 from pathlib import Path
 
-from velmor_e2e import AppTestCase, end_process, key_rect, rect_centre, wait_for
+from velmor_e2e import WINDOW_SIZE, AppTestCase, end_process, key_rect, panel_control_rect, rect_centre, wait_for
 
 X_SETTINGS = Path(__file__).resolve().parent / "tools" / "x_settings.py"
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
@@ -32,6 +32,8 @@ class HighContrastTest(AppTestCase):
         self.manager = subprocess.Popen(["/usr/bin/python3", str(X_SETTINGS), "own", "1"], env=self.display.env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                         start_new_session=True)
+        self.addCleanup(self.manager.stdout.close)
+        self.addCleanup(self.manager.stdin.close)
         self.addCleanup(end_process, self.manager)
         self.assertEqual(self.manager.stdout.readline().strip(), "ready")
 
@@ -81,21 +83,41 @@ class HighContrastTest(AppTestCase):
                  what="the window to look as it did before the high-contrast themes")
         self.assertEqual(self.settings_bytes(app), settings_before, "the settings file was changed")
 
-    def test_the_ghost_label_is_ink_on_paper(self):
+    def test_the_ghost_label_is_ink_on_a_plate(self):
         app = self.launch()
         settings_before = self.settings_bytes(app)
-        self.publish_theme("HighContrastInverse")
+        self.publish_theme("HighContrast")
         time.sleep(0.3)
         app.enter_and_leave()
         ghost = app.wait_for_ghost()
         time.sleep(0.3)
-        shot = self.screenshot("ghost-HighContrastInverse")
+        shot = self.screenshot("ghost-HighContrast")
+        # The middle of the label, well inside its plate: black text on white,
+        # whatever the screen shows around the ghost.
         cx, cy = rect_centre(ghost)
-        label = shot.region(cx - 40, cy - 8, 80, 16)
+        label = shot.region(cx - 25, cy - 3, 50, 6)
         colours = {tuple(label[i:i + 3]) for i in range(0, len(label), 3)}
-        self.assertIn(BLACK, colours, "the label has no black plate")
-        self.assertIn(WHITE, colours, "the label has no white text")
+        self.assertIn(WHITE, colours, "the label has no white plate")
+        self.assertIn(BLACK, colours, "the label has no black text")
         self.assertEqual(self.settings_bytes(app), settings_before, "the settings file was changed")
+
+    def test_the_palette_shows_its_colours_as_rings(self):
+        app = self.launch()
+        self.publish_theme("HighContrastInverse")
+        app.click_at(*app.header_button_centre("Settings"))
+        app.wait_for_geometry(lambda g: g[2:] != WINDOW_SIZE, what="the settings panel to open")
+        time.sleep(0.3)
+        self.screenshot("settings-HighContrastInverse")
+
+        app.click_at(*app.panel_control_centre("Border Color"))
+        h = app.geometry()[3]
+        x, y, sw, sh = panel_control_rect("5", app.content_width(), h)  # red
+        fill = app.content_point(x + 8, y + sh // 2)
+        ring = app.content_point(x - 4, y + sh // 2)
+        self.wait_for_pixel(app, fill, BLACK, "the palette's swatches filled with the paper")
+        shot = self.screenshot("palette-HighContrastInverse")
+        r, g, b = shot.pixel(*ring)
+        self.assertTrue(r > 180 and g < 110 and b < 110, f"the red swatch's ring is {(r, g, b)}")
 
 
 if __name__ == "__main__":
