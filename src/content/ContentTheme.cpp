@@ -31,7 +31,7 @@ juce::Colour ContentTheme::paper() const
 juce::Colour ContentTheme::text() const
 {
     if (isHighContrast())
-        return paper().contrasting (1.0f);
+        return contrast == HighContrast::lightOnDark ? juce::Colours::white : juce::Colours::black;
 
     return dark ? juce::Colours::white : juce::Colours::black;
 }

@@ -9,27 +9,20 @@ import time
 import unittest
 from pathlib import Path
 
+from desktop_pointer import SYSTEM_PYTHON, pointer_unavailable
 from velmor_e2e import WINDOW_SIZE, AppTestCase, end_process, key_rect, panel_control_rect, rect_centre, wait_for
 
 X_SETTINGS = Path(__file__).resolve().parent / "tools" / "x_settings.py"
 WHITE, BLACK = (255, 255, 255), (0, 0, 0)
 
 
-def xlib_unavailable():
-    try:
-        subprocess.run(["/usr/bin/python3", "-c", "import Xlib"], check=True, capture_output=True, timeout=30)
-    except (OSError, subprocess.CalledProcessError):
-        return "needs /usr/bin/python3 with python3-xlib"
-    return None
-
-
 class HighContrastTest(AppTestCase):
     def setUp(self):
-        reason = xlib_unavailable()
+        reason = pointer_unavailable()
         if reason:
             self.skipTest(reason)
         super().setUp()
-        self.manager = subprocess.Popen(["/usr/bin/python3", str(X_SETTINGS), "own", "1"], env=self.display.env,
+        self.manager = subprocess.Popen([SYSTEM_PYTHON, str(X_SETTINGS), "own", "1"], env=self.display.env,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                         start_new_session=True)
         self.addCleanup(self.manager.stdout.close)
