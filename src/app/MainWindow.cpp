@@ -105,6 +105,7 @@ MainWindow::MainWindow()
     addKeyListener (commandManager.getKeyMappings());
 
     engine->desktopAnimationsChanged (x11.animationsWanted());
+    content->setHighContrast (ContentTheme::highContrastOf (x11.themeName()));
     engine->start();
     engine->desktopShownChanged (x11.desktopShown());
     listenToDesktop();
@@ -152,6 +153,7 @@ void MainWindow::listenToDesktop()
         engine->displaysChanged();
     };
     x11.onAnimationsChanged = [this] (bool wanted) { engine->desktopAnimationsChanged (wanted); };
+    x11.onThemeNameChanged = [this] { content->setHighContrast (ContentTheme::highContrastOf (x11.themeName())); };
     x11.onActivationRequest = [this] { engine->windowActivated(); };
     x11.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
     { activeWindowChanged (active, notTheUsersChoice); };
@@ -401,6 +403,14 @@ void MainWindow::adoptRealPlace()
 
 void MainWindow::windowGhosting()
 {
+    // A control holding the focus (Tab put it there) is hidden as the window
+    // ghosts, and JUCE then hands the focus to the content, taking the X
+    // focus back from the window it was just given to: the content takes it
+    // now, while the window still has it.
+    if (auto* peer = getPeer(); content != nullptr && content->hasKeyboardFocus (true) &&
+                                ! content->hasKeyboardFocus (false) && peer != nullptr && peer->isFocused())
+        content->grabKeyboardFocus();
+
     x11.giveKeyboardFocusBack (pointerSource.lastInputTime());
 }
 

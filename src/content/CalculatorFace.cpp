@@ -101,15 +101,24 @@ void CalculatorFace::applyTheme (const ContentTheme& theme)
 
     for (size_t i = 0; i < keys.size(); ++i)
     {
+        auto& key = keys[i];
+
+        // In high contrast every key is the same outlined black and white.
+        if (theme.isHighContrast())
+        {
+            theme.colourButton (key);
+            continue;
+        }
+
         const auto fill = isOperatorKey (i)   ? ContentTheme::operatorKeyFill
                           : isFunctionKey (i) ? theme.functionKeyFill()
                                               : theme.panelFill();
         const auto text = isOperatorKey (i) ? juce::Colours::black : theme.text();
-        auto& key = keys[i];
         key.setColour (juce::TextButton::buttonColourId, fill);
         key.setColour (juce::TextButton::buttonOnColourId, fill.brighter (0.18f).withAlpha ((juce::uint8) 0xFF));
         key.setColour (juce::TextButton::textColourOffId, text);
         key.setColour (juce::TextButton::textColourOnId, text);
+        theme.outlineButton (key);
     }
 }
 

@@ -45,9 +45,8 @@ bool GhostFace::showsSnapshot() const
     return current.image.isValid() && current.imageAlpha > 0.001f;
 }
 
-void GhostFace::paint (juce::Graphics& g, ContentMode face, const Settings& settings) const
+void GhostFace::paint (juce::Graphics& g, ContentMode face, const Settings& settings, const ContentTheme& theme) const
 {
-    const ContentTheme theme (settings);
     const auto w = (float) owner.getWidth();
     const auto h = (float) owner.getHeight();
 
@@ -70,7 +69,7 @@ void GhostFace::paint (juce::Graphics& g, ContentMode face, const Settings& sett
     }
 
     paintFrame (g, settings, theme.ghostFrame (current.frameAlpha));
-    paintLabel (g, face, settings, theme.ghostLabel());
+    paintLabel (g, face, settings, theme.ghostLabel(), theme.ghostLabelPlate());
 }
 
 void GhostFace::paintFrame (juce::Graphics& g, const Settings& settings, juce::Colour colour) const
@@ -87,17 +86,26 @@ void GhostFace::paintFrame (juce::Graphics& g, const Settings& settings, juce::C
                             7.0f, thickness);
 }
 
-void GhostFace::paintLabel (juce::Graphics& g, ContentMode face, const Settings& settings, juce::Colour colour) const
+void GhostFace::paintLabel (juce::Graphics& g, ContentMode face, const Settings& settings, juce::Colour colour,
+                            std::optional<juce::Colour> plate) const
 {
     if (face != ContentMode::ghost || ! settings.labelEnabled)
         return;
+
+    // Whatever the desktop shows behind it, a plate keeps the label readable.
+    if (plate.has_value())
+    {
+        g.setColour (*plate);
+        g.fillRoundedRectangle (labelBounds (settings).toFloat(), 3.0f);
+    }
 
     g.setColour (colour);
     g.setFont (TextMetrics::font ((float) settings.labelFontSize, juce::Font::bold));
     g.drawFittedText (current.label, labelBounds (settings), juce::Justification::centred, 1, 0.0f);
 }
 
-juce::RectangleList<int> GhostFace::paintedRegion (ContentMode face, const Settings& settings, float scale) const
+juce::RectangleList<int> GhostFace::paintedRegion (ContentMode face, const Settings& settings,
+                                                   const ContentTheme& theme, float scale) const
 {
     const auto width = juce::roundToInt ((float) owner.getWidth() * scale);
     const auto height = juce::roundToInt ((float) owner.getHeight() * scale);
@@ -117,7 +125,9 @@ juce::RectangleList<int> GhostFace::paintedRegion (ContentMode face, const Setti
         juce::Graphics g (mask);
         g.addTransform (juce::AffineTransform::scale (scale));
         paintFrame (g, settings, juce::Colours::white);
-        paintLabel (g, face, settings, juce::Colours::white);
+        const auto plate = theme.ghostLabelPlate();
+        paintLabel (g, face, settings, juce::Colours::white,
+                    plate.has_value() ? std::optional<juce::Colour> (juce::Colours::white) : std::nullopt);
     }
 
     // Runs of covered pixels, row by row; a run of rows with the same runs

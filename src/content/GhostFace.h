@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/ContentMode.h"
+#include "content/ContentTheme.h"
 #include "content/GhostLook.h"
 #include "persistence/Settings.h"
 
@@ -33,17 +34,20 @@ public:
     /** Paints the transition face (snapshot and frame) or the ghost face
         (frame, label and the nearly invisible fill that takes the mouse).
     */
-    void paint (juce::Graphics& g, ContentMode face, const Settings& settings) const;
+    void paint (juce::Graphics& g, ContentMode face, const Settings& settings, const ContentTheme& theme) const;
 
-    /** The pixels (at the given scale) that the frame ring or the label cover
-        at least half of; the whole owner while a snapshot shows.
+    /** The pixels (at the given scale) that the frame ring or the label (or
+        its plate) cover at least half of; the whole owner while a snapshot
+        shows.
     */
-    juce::RectangleList<int> paintedRegion (ContentMode face, const Settings& settings, float scale) const;
+    juce::RectangleList<int> paintedRegion (ContentMode face, const Settings& settings, const ContentTheme& theme,
+                                            float scale) const;
 
 private:
     bool showsSnapshot() const;
     void paintFrame (juce::Graphics& g, const Settings& settings, juce::Colour colour) const;
-    void paintLabel (juce::Graphics& g, ContentMode face, const Settings& settings, juce::Colour colour) const;
+    void paintLabel (juce::Graphics& g, ContentMode face, const Settings& settings, juce::Colour colour,
+                     std::optional<juce::Colour> plate = std::nullopt) const;
 
     const juce::Component& owner;
     GhostLook current;

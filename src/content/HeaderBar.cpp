@@ -75,7 +75,8 @@ void HeaderBar::applyTheme (const ContentTheme& theme)
     for (auto* button : { &closeButton, &pinButton, &settingsButton })
         theme.colourButton (*button);
 
-    closeButton.setColour (juce::TextButton::buttonOnColourId, ContentTheme::closeButtonOnColour);
+    if (! theme.isHighContrast())
+        closeButton.setColour (juce::TextButton::buttonOnColourId, ContentTheme::closeButtonOnColour);
 }
 
 void HeaderBar::appendFocusOrder (std::vector<juce::Component*>& order)

@@ -33,7 +33,10 @@ PaletteFace::PaletteFace (juce::Component& content)
 
 void PaletteFace::colourSwatch (size_t index, juce::Colour colour, const juce::String& name)
 {
-    swatches[index].setColour (juce::TextButton::buttonColourId, colour);
+    swatchColours[index] = colour;
+
+    if (! ringsSwatches)
+        swatches[index].setColour (juce::TextButton::buttonColourId, colour);
     swatches[index].setTitle (name);
 }
 
@@ -73,8 +76,35 @@ void PaletteFace::applyTheme (const ContentTheme& theme)
     for (auto& swatch : swatches)
     {
         swatch.setColour (juce::TextButton::textColourOffId, theme.text());
-        swatch.setColour (juce::TextButton::textColourOnId, theme.text());
-        swatch.setColour (juce::TextButton::buttonOnColourId, theme.opaqueBase());
+        swatch.setColour (juce::TextButton::textColourOnId, theme.toggledText());
+        swatch.setColour (juce::TextButton::buttonOnColourId, theme.toggledFill());
+        theme.outlineButton (swatch);
+    }
+
+    // In high contrast a swatch's colour is its ring, not its fill.
+    ringsSwatches = theme.isHighContrast();
+
+    for (size_t j = 0; j < swatches.size(); ++j)
+    {
+        if (ringsSwatches)
+            swatches[j].setColour (juce::TextButton::buttonColourId, theme.panelFill());
+        else
+            swatches[j].setColour (juce::TextButton::buttonColourId, swatchColours[j]);
+    }
+}
+
+void PaletteFace::paintSwatchRings (juce::Graphics& g, const ContentTheme& theme) const
+{
+    if (! ringsSwatches)
+        return;
+
+    for (size_t j = 0; j < swatches.size(); ++j)
+    {
+        const auto bounds = swatches[j].getBounds().toFloat();
+        g.setColour (swatchColours[j]);
+        g.drawRoundedRectangle (bounds.expanded (4.0f), 8.0f, 5.0f);
+        g.setColour (theme.text());
+        g.drawRoundedRectangle (bounds.expanded (7.0f), 10.0f, 1.0f);
     }
 }
 

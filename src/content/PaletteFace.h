@@ -32,6 +32,12 @@ public:
     void layout (int width, int height);
     void applyTheme (const ContentTheme& theme);
 
+    /** In high contrast, rings each swatch in its colour (its fill then the
+        background), the ring edged in the text colour so that a swatch of
+        the background's own colour still shows; nothing otherwise.
+    */
+    void paintSwatchRings (juce::Graphics& g, const ContentTheme& theme) const;
+
     /** Adds "Back" and the swatches to the face's Tab order. */
     void appendFocusOrder (std::vector<juce::Component*>& order);
 
@@ -47,6 +53,8 @@ private:
     juce::Label titleLabel;
     juce::TextButton backButton{ "Back" };
     std::array<juce::TextButton, swatchCount> swatches;
+    std::array<juce::Colour, swatchCount> swatchColours;
+    bool ringsSwatches = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteFace)
 };

@@ -141,6 +141,8 @@ void SettingsFace::layout (int width)
 
 void SettingsFace::applyTheme (const ContentTheme& theme)
 {
+    contrast = theme.highContrast();
+
     for (auto* label : { &titleLabel, &timingLabel })
         label->setColour (juce::Label::textColourId, theme.text());
 
@@ -152,7 +154,7 @@ void SettingsFace::applyTheme (const ContentTheme& theme)
         slider.setColour (juce::Slider::textBoxTextColourId, theme.text());
         slider.setColour (juce::Slider::textBoxBackgroundColourId, theme.textBoxBackground());
         slider.setColour (juce::Slider::textBoxOutlineColourId, theme.outline());
-        slider.setColour (juce::Slider::thumbColourId, theme.opaqueBase());
+        slider.setColour (juce::Slider::thumbColourId, theme.toggledFill());
         slider.setColour (juce::Slider::trackColourId, theme.sliderTrack());
         slider.setColour (juce::Slider::backgroundColourId, theme.sliderBackground());
     }
@@ -246,7 +248,7 @@ void SettingsFace::showSliderValues()
 void SettingsFace::finishSliderEdit()
 {
     showSliderValues();
-    applyTheme (ContentTheme (shown));
+    applyTheme (ContentTheme (shown, contrast));
     content.repaint();
 }
 

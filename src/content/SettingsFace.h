@@ -77,6 +77,7 @@ private:
 
     juce::Component& content;
     Settings shown;
+    HighContrast contrast = HighContrast::none;
     bool showing = false;
     juce::Slider* heldSlider = nullptr;
 

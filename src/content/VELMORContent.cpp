@@ -163,7 +163,7 @@ void VELMORContent::showSettings (const Settings& settings)
     settingsFace.show (currentSettings);
     header.showPinned (currentSettings.pinned);
 
-    if (ContentTheme (previous) != ContentTheme (currentSettings))
+    if (ContentTheme (previous, highContrast) != currentTheme())
         applyTheme();
 
     if (previous != currentSettings)
@@ -196,9 +196,23 @@ bool VELMORContent::showsHeader() const noexcept
     return mode == ContentMode::application || mode == ContentMode::settings || mode == ContentMode::palette;
 }
 
+void VELMORContent::setHighContrast (HighContrast contrast)
+{
+    if (std::exchange (highContrast, contrast) == contrast)
+        return;
+
+    applyTheme();
+    repaint();
+}
+
+ContentTheme VELMORContent::currentTheme() const
+{
+    return ContentTheme (currentSettings, highContrast);
+}
+
 void VELMORContent::applyTheme()
 {
-    const ContentTheme theme (currentSettings);
+    const auto theme = currentTheme();
     header.applyTheme (theme);
     calculatorFace.applyTheme (theme);
     settingsFace.applyTheme (theme);
@@ -218,11 +232,11 @@ void VELMORContent::paint (juce::Graphics& g)
 {
     if (! showsHeader())
     {
-        ghostFace.paint (g, mode, currentSettings);
+        ghostFace.paint (g, mode, currentSettings, currentTheme());
         return;
     }
 
-    const ContentTheme theme (currentSettings);
+    const auto theme = currentTheme();
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const juce::Rectangle<float> panel{ 1.0f, 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (h - 2.0f, 0.0f) };
@@ -238,11 +252,13 @@ void VELMORContent::paint (juce::Graphics& g)
         calculatorFace.paintDisplayPanel (g, theme);
     else if (mode == ContentMode::settings)
         settingsFace.paintSliderNames (g, theme);
+    else if (mode == ContentMode::palette)
+        paletteFace.paintSwatchRings (g, theme);
 }
 
 void VELMORContent::paintOverChildren (juce::Graphics& g)
 {
-    focus.paintRing (g, ContentTheme (currentSettings).focusRing());
+    focus.paintRing (g, currentTheme().focusRing());
 }
 
 std::vector<juce::Component*> VELMORContent::focusOrder()
@@ -285,7 +301,7 @@ std::unique_ptr<juce::AccessibilityHandler> VELMORContent::createAccessibilityHa
 
 juce::RectangleList<int> VELMORContent::paintedRegion (float scale) const
 {
-    return ghostFace.paintedRegion (mode, currentSettings, scale);
+    return ghostFace.paintedRegion (mode, currentSettings, currentTheme(), scale);
 }
 
 //==============================================================================

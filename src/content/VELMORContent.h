@@ -9,6 +9,7 @@
 #include "content/GhostFace.h"
 #include "content/GhostLook.h"
 #include "content/HeaderBar.h"
+#include "content/HighContrast.h"
 #include "content/PaletteFace.h"
 #include "content/SettingsFace.h"
 #include "persistence/CalculatorPreferences.h"
@@ -97,6 +98,16 @@ public:
     const Settings& getSettings() const noexcept { return currentSettings; }
 
     const GhostLook& getGhostLook() const noexcept { return ghostFace.look(); }
+
+    /** Follows the desktop's high-contrast look (none: the user's own theme);
+        the settings stay as they are.
+    */
+    void setHighContrast (HighContrast contrast);
+
+    HighContrast getHighContrast() const noexcept { return highContrast; }
+
+    /** The colours shown: the settings' theme, or the desktop's high contrast. */
+    ContentTheme currentTheme() const;
 
     /** The ghost label's box in local coordinates: 12 pixels wider and 10
         taller than the text, centred, at least 4 pixels inside every edge.
@@ -197,6 +208,7 @@ private:
     Actions actions;
     ContentMode mode = ContentMode::application;
     Settings currentSettings;
+    HighContrast highContrast = HighContrast::none;
 
     /** Whether the user's locale writes decimals with a comma: the main
         keyboard's comma then enters the decimal point.

@@ -24,6 +24,7 @@ X11Desktop::X11Desktop()
     workArea.onChange = [this] { tell (onWorkAreaChanged); };
     settings.onScaleChange = [this] { tell (onScaleChanged); };
     settings.onChange = [this] (bool wanted) { tell (onAnimationsChanged, wanted); };
+    settings.onThemeNameChange = [this] { tell (onThemeNameChanged); };
     windowEvents.onActivationRequest = [this] { tell (onActivationRequest); };
     windowEvents.onActiveWindowChanged = [this] (bool active, bool notTheUsersChoice)
     { activeWindowChanged (active, notTheUsersChoice); };
@@ -69,6 +70,11 @@ juce::Rectangle<int> X11Desktop::workAreaWithin (juce::Rectangle<int> monitor) c
 bool X11Desktop::animationsWanted() const noexcept
 {
     return settings.animationsWanted();
+}
+
+const juce::String& X11Desktop::themeName() const noexcept
+{
+    return settings.themeName();
 }
 
 bool X11Desktop::desktopShown() const noexcept

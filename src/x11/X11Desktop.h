@@ -57,6 +57,9 @@ public:
     bool desktopShown() const noexcept;
     bool compositorRunning() const noexcept;
 
+    /** The desktop theme's name (XSETTINGS Net/ThemeName); empty without one. */
+    const juce::String& themeName() const noexcept;
+
     /** Sets the window's input shape (logical pixels of the window) and its
         bounding shape (physical pixels; nothing for the whole window).
     */
@@ -89,6 +92,9 @@ public:
 
     /** The desktop started or stopped wanting animations. */
     std::function<void (bool wanted)> onAnimationsChanged;
+
+    /** The desktop's theme changed its name. */
+    std::function<void()> onThemeNameChanged;
 
     /** The user asked the window manager to activate the window (a task
         bar, a pager, a dock).

@@ -76,9 +76,17 @@ private:
 
 constexpr juce::uint32 integerType = 0, stringType = 1, colourType = 2;
 
-} // namespace
+/** A setting's value as read: an integer or a string (a colour is neither). */
+struct Value
+{
+    std::optional<int> integer;
+    std::optional<juce::String> string;
+};
 
-std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& property, const juce::String& name)
+/** The value of the setting of that name; nothing when the setting is
+    missing or the bytes are not a whole XSETTINGS property up to it.
+*/
+std::optional<Value> settingValue (const juce::MemoryBlock& property, const juce::String& name)
 {
     Reader reader (property);
     const auto order = reader.card (1);
@@ -114,14 +122,18 @@ std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& 
                 return std::nullopt;
 
             if (*settingName == name)
-                return (int) (juce::int32) *value;
+                return Value{ (int) (juce::int32) *value, std::nullopt };
         }
         else if (*type == stringType)
         {
             const auto length = reader.card (4);
+            const auto text = length.has_value() ? reader.text (*length) : std::nullopt;
 
-            if (! length.has_value() || ! reader.skip (Reader::padded (*length)))
+            if (! text.has_value() || ! reader.skip (Reader::padded (*length) - *length))
                 return std::nullopt;
+
+            if (*settingName == name)
+                return Value{ std::nullopt, *text };
         }
         else if (*type != colourType || ! reader.skip (8))
         {
@@ -129,10 +141,25 @@ std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& 
         }
 
         if (*settingName == name)
-            return std::nullopt;
+            return Value{};
     }
 
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<int> X11DesktopSettings::integerSetting (const juce::MemoryBlock& property, const juce::String& name)
+{
+    const auto value = settingValue (property, name);
+    return value.has_value() ? value->integer : std::nullopt;
+}
+
+std::optional<juce::String> X11DesktopSettings::stringSetting (const juce::MemoryBlock& property,
+                                                               const juce::String& name)
+{
+    const auto value = settingValue (property, name);
+    return value.has_value() ? value->string : std::nullopt;
 }
 
 struct X11DesktopSettings::Connection final
@@ -232,6 +259,7 @@ X11DesktopSettings::X11DesktopSettings (X11Connection& shared)
 {
     animations = readAnimationsWanted();
     desktopScale = readScale();
+    theme = readThemeName();
 }
 
 X11DesktopSettings::~X11DesktopSettings() = default;
@@ -239,6 +267,11 @@ X11DesktopSettings::~X11DesktopSettings() = default;
 bool X11DesktopSettings::readAnimationsWanted()
 {
     return integerSetting (connection->settings(), "Gtk/EnableAnimations").value_or (1) != 0;
+}
+
+juce::String X11DesktopSettings::readThemeName()
+{
+    return stringSetting (connection->settings(), "Net/ThemeName").value_or (juce::String());
 }
 
 std::optional<double> X11DesktopSettings::readScale()
@@ -256,6 +289,14 @@ void X11DesktopSettings::settingsChanged()
 {
     const auto now = readAnimationsWanted();
     const auto scaleNow = readScale();
+
+    if (auto themeNow = readThemeName(); themeNow != theme)
+    {
+        theme = std::move (themeNow);
+
+        if (onThemeNameChange)
+            onThemeNameChange();
+    }
 
     if (scaleNow != desktopScale)
     {

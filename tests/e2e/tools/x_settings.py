@@ -6,7 +6,10 @@ window's sizes. Needs python3-xlib: run it with /usr/bin/python3.
                                    = ANIMATIONS and each further integer
                                    setting given, prints "ready"; each line
                                    "set N" read from stdin publishes N instead
-                                   (prints "set N"); ends at the end of stdin
+                                   (prints "set N"), "theme NAME" publishes the
+                                   string Net/ThemeName = NAME and "theme"
+                                   alone removes it (each printed back); ends
+                                   at the end of stdin
     x_settings.py watch WINDOW     prints "W H" for every size the X server
                                    reports the window taking (ConfigureNotify)
 """
@@ -17,15 +20,25 @@ import sys
 from Xlib import X, display
 
 
-def settings_property(serial, animations, others=()):
+def padded(data):
+    return data + b"\0" * (-len(data) % 4)
+
+
+def settings_property(serial, animations, others=(), theme=None):
     """The XSETTINGS bytes (least significant byte first) of integer settings:
-    Gtk/EnableAnimations, then each (name, value) of others."""
+    Gtk/EnableAnimations, then each (name, value) of others, then the string
+    Net/ThemeName when a theme is given."""
     settings = b""
     for name, value in [("Gtk/EnableAnimations", animations)] + list(others):
         name = name.encode()
-        padded = name + b"\0" * (-len(name) % 4)
-        settings += struct.pack("<BxH", 0, len(name)) + padded + struct.pack("<Ii", serial, value)
-    return struct.pack("<B3xII", 0, serial, 1 + len(others)) + settings
+        settings += struct.pack("<BxH", 0, len(name)) + padded(name) + struct.pack("<Ii", serial, value)
+    count = 1 + len(others)
+    if theme is not None:
+        name, value = b"Net/ThemeName", theme.encode()
+        settings += (struct.pack("<BxH", 1, len(name)) + padded(name) + struct.pack("<II", serial, len(value))
+                     + padded(value))
+        count += 1
+    return struct.pack("<B3xII", 0, serial, count) + settings
 
 
 def own(d, animations, others=()):
@@ -34,11 +47,14 @@ def own(d, animations, others=()):
     settings = d.intern_atom("_XSETTINGS_SETTINGS")
     selection = d.intern_atom("_XSETTINGS_S0")
 
-    def publish(serial, value):
-        window.change_property(settings, settings, 8, settings_property(serial, value, others))
+    published = {"animations": animations, "theme": None}
+
+    def publish(serial):
+        window.change_property(settings, settings, 8,
+                               settings_property(serial, published["animations"], others, published["theme"]))
         d.sync()
 
-    publish(0, animations)
+    publish(0)
     window.set_selection_owner(selection, X.CurrentTime)
     d.sync()
     if d.get_selection_owner(selection) != window:
@@ -50,8 +66,14 @@ def own(d, animations, others=()):
         words = line.split()
         if len(words) == 2 and words[0] == "set":
             serial += 1
-            publish(serial, int(words[1]))
+            published["animations"] = int(words[1])
+            publish(serial)
             print(f"set {words[1]}", flush=True)
+        elif len(words) in (1, 2) and words[0] == "theme":
+            serial += 1
+            published["theme"] = words[1] if len(words) == 2 else None
+            publish(serial)
+            print(" ".join(words), flush=True)
 
 
 def watch(d, window_id):

@@ -123,5 +123,27 @@ TEST (X11DesktopSettingsTest, DamagedPropertiesGiveNothingPastTheDamage)
     EXPECT_EQ (X11DesktopSettings::integerSetting ({}, animations), std::nullopt);
 }
 
+TEST (X11DesktopSettingsTest, StringSettingsAreReadAmongTheOthers)
+{
+    for (const bool msb : { false, true })
+    {
+        const auto blob = Blob (msb, 3)
+                              .integer ("Gtk/EnableAnimations", 1)
+                              .colour ("Gtk/Colour")
+                              .string ("Net/ThemeName", "HighContrast");
+        EXPECT_EQ (X11DesktopSettings::stringSetting (blob.block(), "Net/ThemeName"), juce::String ("HighContrast"))
+            << "msb " << msb;
+        EXPECT_EQ (X11DesktopSettings::integerSetting (blob.block(), animations), 1) << "msb " << msb;
+    }
+
+    const auto blob = Blob (false, 2).string ("Net/ThemeName", "HighContrastInverse").integer ("Gtk/CursorSize", 24);
+
+    // Of another type, missing, or cut inside its text: nothing.
+    EXPECT_EQ (X11DesktopSettings::stringSetting (blob.block(), "Gtk/CursorSize"), std::nullopt);
+    EXPECT_EQ (X11DesktopSettings::stringSetting (blob.block(), "Gtk/Missing"), std::nullopt);
+    EXPECT_EQ (X11DesktopSettings::stringSetting (blob.block (30), "Net/ThemeName"), std::nullopt);
+    EXPECT_EQ (X11DesktopSettings::integerSetting (blob.block(), "Gtk/CursorSize"), 24);
+}
+
 } // namespace
 } // namespace VELMOR
