@@ -223,6 +223,11 @@ void MainWindow::showFace (ContentMode face, const Settings& settings)
         content->setMode (face, settings);
     else if (normalised (settings) != content->getSettings())
         content->setSettings (settings);
+    else
+        // The same face asked for again: a compositing window manager that
+        // fell behind may still show a frame drawn while the window had
+        // another size (a frame of its shrink or glide). A fresh one.
+        content->repaint();
 }
 
 void MainWindow::presentApplication (const Settings& settings)
