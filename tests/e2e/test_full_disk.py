@@ -59,8 +59,17 @@ class FullDiskTest(AppTestCase):
         for path, lock in ((app.occupancy_path, app.occupancy_lock_path),
                            (app.visible_occupancy_path, app.visible_occupancy_lock_path)):
             self.assertIsInstance(read_json(path, lock), list, path)
-        leftovers = [p.name for p in app.config_dir.rglob("*") if ".tmp-" in p.name]
-        self.assertEqual(leftovers, [])
+
+        def leftovers():
+            return [p.name for p in app.config_dir.rglob("*") if ".tmp-" in p.name]
+
+        # A write in flight has its temporary for a moment (the copies save
+        # as soon as there is room again); one left behind stays.
+        try:
+            wait_for(lambda: not leftovers(), 5, what="the writes in flight to end")
+        except AssertionError:
+            pass
+        self.assertEqual(leftovers(), [])
 
     def test_ghosts_open_and_settings_are_saved_once_there_is_room(self):
         home = self.mount_small_home()
